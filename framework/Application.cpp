@@ -1,0 +1,116 @@
+#include "framework/Application.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "framework/Text.h"
+
+namespace fw {
+
+Application::Application(std::unique_ptr<Backend> backend, Clock& clock)
+    : backend_(std::move(backend)), clock_(clock), timers_(clock) {}
+
+Application::~Application() {
+    while (!forms_.empty()) {
+        forms_.back().form.reset();
+        forms_.back().clearRef();
+        forms_.pop_back();
+    }
+}
+
+void Application::Initialize() { LineHeight(TFont{}); }
+
+void Application::ShowMainForm() {
+    TForm* form = MainForm();
+    if (!form || shown_ == form) return;
+    WindowSpec spec;
+    spec.caption = form->Caption();
+    spec.left = form->Left();
+    spec.top = form->Top();
+    spec.clientWidth = form->ClientWidth();
+    spec.clientHeight = form->ClientHeight();
+    spec.icon = form->Icon().Width > 0 ? &form->Icon() : nullptr;
+    backend_->OpenWindow(spec);
+    shown_ = form;
+    form->DoActivate();
+}
+
+void Application::DispatchKey(std::uint16_t key, TShiftState shift) {
+    if (TForm* form = MainForm()) {
+        ++stats_.keysDelivered;
+        form->DoKeyDown(key, shift);
+    }
+}
+
+void Application::ProcessTimers() { stats_.ticksDelivered += timers_.fireDue(); }
+
+void Application::AdvanceMs(std::int64_t ms) {
+    auto* manual = dynamic_cast<ManualClock*>(&clock_);
+    if (!manual) throw std::logic_error("AdvanceMs needs a ManualClock");
+    const std::int64_t target = manual->nowUs() + ms * 1000;
+    while (auto due = timers_.nextDueUs()) {
+        if (*due > target) break;
+        manual->setUs(std::max(*due, manual->nowUs()));
+        ProcessTimers();
+    }
+    manual->setUs(target);
+}
+
+bool Application::PresentIfDirty() {
+    TForm* form = MainForm();
+    if (!form || !form->NeedsPaint()) return false;
+    backend_->Present(form->ComposeFrame());
+    ++stats_.framesPresented;
+    return true;
+}
+
+void Application::Handle(const InputEvent& ev) {
+    switch (ev.kind) {
+        case InputEvent::Kind::Quit:
+            terminated_ = true;
+            break;
+        case InputEvent::Kind::KeyDown:
+            DispatchKey(ev.key);
+            break;
+        case InputEvent::Kind::Exposed:
+            if (TForm* form = MainForm()) form->Invalidate();
+            break;
+    }
+}
+
+int Application::Run() {
+    ShowMainForm();
+    const std::int64_t framePeriodUs = 1'000'000 / std::max(1, backend_->RefreshHz());
+    std::int64_t lastPresentUs = std::numeric_limits<std::int64_t>::min() / 2;
+    while (!terminated_) {
+        std::int64_t now = clock_.nowUs();
+        const TForm* form = MainForm();
+        const bool dirty = form && form->NeedsPaint();
+        if (dirty && now - lastPresentUs >= framePeriodUs) {
+            PresentIfDirty();
+            lastPresentUs = now;
+        }
+
+        // Sleep until the next input, the next tick, or the next frame that may be presented.
+        std::optional<std::int64_t> deadline = timers_.nextDueUs();
+        if (form && form->NeedsPaint()) {
+            const std::int64_t frameDue = lastPresentUs + framePeriodUs;
+            deadline = deadline ? std::min(*deadline, frameDue) : frameDue;
+        }
+        int timeoutMs = -1;
+        if (deadline) {
+            now = clock_.nowUs();
+            const std::int64_t waitUs = std::max<std::int64_t>(0, *deadline - now);
+            timeoutMs = static_cast<int>(std::min<std::int64_t>((waitUs + 999) / 1000, 1 << 30));
+        }
+        for (auto ev = backend_->WaitEvent(timeoutMs); ev && !terminated_;
+             ev = backend_->WaitEvent(0)) {
+            Handle(*ev);
+        }
+        if (!terminated_) ProcessTimers();
+    }
+    return 0;
+}
+
+}  // namespace fw

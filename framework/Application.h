@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "framework/Backend.h"
+#include "framework/Clock.h"
+#include "framework/Keys.h"
+#include "framework/TForm.h"
+#include "framework/TimerService.h"
+
+namespace fw {
+
+// Owns the forms, the timer service and the platform backend, and runs the message loop:
+// it blocks until the next input event or the next timer falls due, handles each event to
+// completion, and presents the composed window after a batch of events when something
+// changed, at most once per display refresh.
+class Application {
+public:
+    struct Stats {
+        std::uint64_t framesPresented = 0;
+        std::uint64_t ticksDelivered = 0;
+        std::uint64_t keysDelivered = 0;
+    };
+
+    Application(std::unique_ptr<Backend> backend, Clock& clock);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Makes sure text can be drawn; throws FatalError when no usable font exists.
+    void Initialize();
+
+    // Creates a form. `ref` is set before the form's construction begins, so the form can be
+    // reached through it while it builds itself and while its creation event runs. The first
+    // form created is the main form. `ref` is cleared again when the application ends.
+    template <class T>
+    T* CreateForm(T*& ref) {
+        void* memory = ::operator new(sizeof(T));
+        ref = static_cast<T*>(memory);
+        T* form = nullptr;
+        try {
+            form = new (memory) T(*this);
+        } catch (...) {
+            ref = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        forms_.push_back(Owned{std::unique_ptr<TForm>(form), [&ref] { ref = nullptr; }});
+        form->DoCreate();
+        return form;
+    }
+
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().form.get(); }
+
+    // Shows the main form, then delivers events until the window is closed or Terminate is
+    // called. Returns the exit code, 0.
+    int Run();
+    void Terminate() { terminated_ = true; }
+
+    // Opens the main form's window; the form is activated as it is first shown.
+    void ShowMainForm();
+    bool IsShown(const TForm& form) const { return shown_ == &form; }
+
+    // One input event, as the loop delivers it.
+    void DispatchKey(std::uint16_t key, TShiftState shift = 0);
+    // Delivers every timer tick due now.
+    void ProcessTimers();
+    // With a ManualClock: moves virtual time forward by `ms`, delivering the ticks that fall
+    // due on the way in time order, each at its own due time.
+    void AdvanceMs(std::int64_t ms);
+    // Composes and presents the main form if anything changed; true if it did.
+    bool PresentIfDirty();
+
+    Backend& GetBackend() const { return *backend_; }
+    TimerService& Timers() { return timers_; }
+    const Clock& GetClock() const { return clock_; }
+    const Stats& GetStats() const { return stats_; }
+
+private:
+    struct Owned {
+        std::unique_ptr<TForm> form;
+        std::function<void()> clearRef;
+    };
+    void Handle(const InputEvent& ev);
+
+    std::unique_ptr<Backend> backend_;
+    Clock& clock_;
+    TimerService timers_;
+    std::vector<Owned> forms_;
+    const TForm* shown_ = nullptr;
+    bool terminated_ = false;
+    Stats stats_;
+};
+
+}  // namespace fw

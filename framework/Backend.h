@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SDL_Surface;
+
+namespace fw {
+
+struct TIcon;
+
+struct InputEvent {
+    enum class Kind { Quit, KeyDown, Exposed };
+    Kind kind = Kind::Quit;
+    std::uint16_t key = 0;        // virtual-key code of a KeyDown
+    std::int64_t timestampUs = 0;  // when the platform saw the event, on the steady clock
+};
+
+struct WindowSpec {
+    std::string caption;
+    int left = 0;
+    int top = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    const TIcon* icon = nullptr;
+};
+
+// What the application needs of the platform: one fixed-size window, its input and the
+// presenting of composed frames. An SDL window in the program, a headless one in tests.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void OpenWindow(const WindowSpec& spec) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetClientSize(int width, int height) = 0;
+    virtual void SetIcon(const TIcon& icon) = 0;
+    // Waits up to timeoutMs (-1: without limit, 0: not at all) for the next input event.
+    virtual std::optional<InputEvent> WaitEvent(int timeoutMs) = 0;
+    virtual void Present(SDL_Surface* frame) = 0;
+    // Refresh rate of the display showing the window, in Hz.
+    virtual int RefreshHz() const = 0;
+};
+
+}  // namespace fw

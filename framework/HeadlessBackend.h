@@ -1,0 +1,43 @@
+#pragma once
+#include <deque>
+
+#include "framework/Backend.h"
+
+namespace fw {
+
+// A backend with no display: events come from a queue the caller fills, and each presented
+// frame is kept so that its pixels can be read.
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend() = default;
+    ~HeadlessBackend() override;
+
+    void OpenWindow(const WindowSpec& spec) override;
+    void SetCaption(const std::string& caption) override { caption_ = caption; }
+    void SetClientSize(int width, int height) override;
+    void SetIcon(const TIcon&) override { hasIcon_ = true; }
+    // Pops the next queued event; an empty queue with no time limit reads as Quit, since
+    // nothing could ever arrive.
+    std::optional<InputEvent> WaitEvent(int timeoutMs) override;
+    void Present(SDL_Surface* frame) override;
+    int RefreshHz() const override { return 60; }
+
+    void Push(const InputEvent& ev) { queue_.push_back(ev); }
+    bool IsOpen() const { return open_; }
+    const std::string& Caption() const { return caption_; }
+    int ClientWidth() const { return width_; }
+    int ClientHeight() const { return height_; }
+    bool HasIcon() const { return hasIcon_; }
+    // The last presented frame, nullptr before the first.
+    SDL_Surface* LastFrame() const { return last_; }
+
+private:
+    std::deque<InputEvent> queue_;
+    bool open_ = false;
+    bool hasIcon_ = false;
+    std::string caption_;
+    int width_ = 0, height_ = 0;
+    SDL_Surface* last_ = nullptr;
+};
+
+}  // namespace fw

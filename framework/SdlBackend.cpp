@@ -1,0 +1,93 @@
+#include "framework/SdlBackend.h"
+
+#include <SDL.h>
+
+#include "framework/Clock.h"
+#include "framework/Errors.h"
+#include "framework/Keys.h"
+#include "framework/TIcon.h"
+
+namespace fw {
+
+SdlBackend::SdlBackend() {
+    // Only video: other subsystems would make SDL poll instead of sleeping between events.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
+                         ")");
+    }
+}
+
+SdlBackend::~SdlBackend() {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlBackend::OpenWindow(const WindowSpec& spec) {
+    window_ = SDL_CreateWindow(spec.caption.c_str(), spec.left, spec.top, spec.clientWidth,
+                               spec.clientHeight, SDL_WINDOW_SHOWN);
+    if (!window_) {
+        throw FatalError(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    if (spec.icon) SetIcon(*spec.icon);
+}
+
+void SdlBackend::SetCaption(const std::string& caption) {
+    if (window_) SDL_SetWindowTitle(window_, caption.c_str());
+}
+
+void SdlBackend::SetClientSize(int width, int height) {
+    if (window_) SDL_SetWindowSize(window_, width, height);
+}
+
+void SdlBackend::SetIcon(const TIcon& icon) {
+    if (!window_) return;
+    SDL_Surface* s = icon.ToSurface();
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
+std::optional<InputEvent> SdlBackend::WaitEvent(int timeoutMs) {
+    SDL_Event ev;
+    for (;;) {
+        const int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeoutMs);
+        if (!got) return std::nullopt;
+        const std::int64_t now = SteadyClock().nowUs();
+        switch (ev.type) {
+            case SDL_QUIT:
+                return InputEvent{InputEvent::Kind::Quit, 0, now};
+            case SDL_KEYDOWN:
+                if (const std::uint16_t vk = VirtualKeyFromSdl(ev.key.keysym.sym)) {
+                    return InputEvent{InputEvent::Kind::KeyDown, vk, now};
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    return InputEvent{InputEvent::Kind::Exposed, 0, now};
+                }
+                break;
+            default:
+                break;
+        }
+        // An event of no interest: keep waiting, but never past the caller's time limit.
+        if (timeoutMs >= 0) timeoutMs = 0;
+    }
+}
+
+void SdlBackend::Present(SDL_Surface* frame) {
+    if (!window_) return;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen) return;
+    SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    SDL_UpdateWindowSurface(window_);
+}
+
+int SdlBackend::RefreshHz() const {
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return 60;
+}
+
+}  // namespace fw

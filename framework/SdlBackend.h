@@ -1,0 +1,28 @@
+#pragma once
+#include "framework/Backend.h"
+
+struct SDL_Window;
+
+namespace fw {
+
+// A real window through SDL2. Construction fails with FatalError when there is no display.
+class SdlBackend final : public Backend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void OpenWindow(const WindowSpec& spec) override;
+    void SetCaption(const std::string& caption) override;
+    void SetClientSize(int width, int height) override;
+    void SetIcon(const TIcon& icon) override;
+    std::optional<InputEvent> WaitEvent(int timeoutMs) override;
+    void Present(SDL_Surface* frame) override;
+    int RefreshHz() const override;
+
+private:
+    SDL_Window* window_ = nullptr;
+};
+
+}  // namespace fw

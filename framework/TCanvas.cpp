@@ -1,0 +1,40 @@
+#include "framework/TCanvas.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+#include "framework/TControl.h"
+
+namespace fw {
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const int right = x2 - 1;   // column of the right outline
+    const int bottom = y2 - 1;  // row of the bottom outline
+    const int w = Pen.Width < 1 ? 1 : Pen.Width;
+    const int lo = (w - 1) / 2;  // pen extent before the outline
+    const int hi = w / 2;        // pen extent after it
+
+    FillRect(surface_, x1 + 1, y1 + 1, right - x1 - 1, bottom - y1 - 1, Brush.Color);
+
+    const int outerW = right + hi - (x1 - lo) + 1;
+    const int outerH = bottom + hi - (y1 - lo) + 1;
+    FillRect(surface_, x1 - lo, y1 - lo, outerW, w, Pen.Color);      // top
+    FillRect(surface_, x1 - lo, bottom - lo, outerW, w, Pen.Color);  // bottom
+    FillRect(surface_, x1 - lo, y1 - lo, w, outerH, Pen.Color);      // left
+    FillRect(surface_, right - lo, y1 - lo, w, outerH, Pen.Color);   // right
+    owner_.Invalidate();
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+    const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
+    const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(value, surface_->format, &r, &g, &b);
+    return RGB(r, g, b);
+}
+
+}  // namespace fw

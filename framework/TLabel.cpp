@@ -1,0 +1,69 @@
+#include "framework/TLabel.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace fw {
+
+TLabel::TLabel(TControl* parent) : TControl(parent) {
+    if (parent) SetColor(parent->Color());
+    Relayout();
+}
+
+void TLabel::SetCaption(const std::string& text) {
+    if (caption_ == text) return;
+    caption_ = text;
+    Relayout();
+    Invalidate();
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+    if (alignment_ == a) return;
+    alignment_ = a;
+    Invalidate();
+}
+
+void TLabel::SetTransparent(bool t) {
+    if (transparent_ == t) return;
+    transparent_ = t;
+    Invalidate();
+}
+
+void TLabel::FontChanged() { Relayout(); }
+
+void TLabel::Relayout() {
+    lines_ = SplitLines(caption_);
+    rendered_.clear();
+    int width = 0;
+    for (const auto& line : lines_) {
+        width = std::max(width, TextWidth(Font(), line));
+        rendered_.push_back(std::make_unique<CaptionCache>());
+    }
+    SetWidth(width);
+    SetHeight(LineHeight(Font()) * static_cast<int>(lines_.size()));
+}
+
+void TLabel::PaintAt(SDL_Surface* target, int x, int y) const {
+    SDL_Rect outer;
+    SDL_GetClipRect(target, &outer);
+    SDL_Rect mine{x, y, Width(), Height()};
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&outer, &mine, &clip)) return;
+    SDL_SetClipRect(target, &clip);
+
+    if (!transparent_) FillRect(target, x, y, Width(), Height(), Color());
+    const int lineHeight = Height() / std::max<int>(1, static_cast<int>(lines_.size()));
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        SDL_Surface* text = rendered_[i]->Get(Font(), lines_[i]);
+        if (!text) continue;
+        int left = x;
+        if (alignment_ == taRightJustify) left = x + Width() - text->w;
+        if (alignment_ == taCenter) left = x + (Width() - text->w) / 2;
+        SDL_Rect dst{left, y + static_cast<int>(i) * lineHeight, text->w, text->h};
+        SDL_BlitSurface(text, nullptr, target, &dst);
+    }
+    SDL_SetClipRect(target, &outer);
+}
+
+}  // namespace fw

@@ -1,0 +1,47 @@
+#include "framework/TPanel.h"
+
+#include <SDL.h>
+
+namespace fw {
+
+TPanel::TPanel(TControl* parent) : TControl(parent) {}
+
+void TPanel::SetCaption(const std::string& text) {
+    if (caption_ == text) return;
+    caption_ = text;
+    text_.Reset();
+    Invalidate();
+}
+
+void TPanel::SetBevelOuter(TBevelCut cut) {
+    if (bevelOuter_ == cut) return;
+    bevelOuter_ = cut;
+    Invalidate();
+}
+
+void TPanel::PaintAt(SDL_Surface* target, int x, int y) const {
+    SDL_Rect outer;
+    SDL_GetClipRect(target, &outer);
+    SDL_Rect mine{x, y, Width(), Height()};
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&outer, &mine, &clip)) return;
+    SDL_SetClipRect(target, &clip);
+
+    FillRect(target, x, y, Width(), Height(), Color());
+    if (bevelOuter_ != bvNone) {
+        const TColor light = bevelOuter_ == bvRaised ? clBtnHighlight : clBtnShadow;
+        const TColor dark = bevelOuter_ == bvRaised ? clBtnShadow : clBtnHighlight;
+        FillRect(target, x, y, Width(), 1, light);
+        FillRect(target, x, y, 1, Height(), light);
+        FillRect(target, x, y + Height() - 1, Width(), 1, dark);
+        FillRect(target, x + Width() - 1, y, 1, Height(), dark);
+    }
+    if (SDL_Surface* text = text_.Get(Font(), caption_)) {
+        SDL_Rect dst{x + (Width() - text->w) / 2, y + (Height() - text->h) / 2, text->w, text->h};
+        SDL_BlitSurface(text, nullptr, target, &dst);
+    }
+    SDL_SetClipRect(target, &outer);
+    PaintChildren(target, x, y);
+}
+
+}  // namespace fw

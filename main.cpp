@@ -1,0 +1,20 @@
+#include <iostream>
+#include <memory>
+
+#include "framework/Application.h"
+#include "framework/Errors.h"
+#include "framework/SdlBackend.h"
+#include "ui/Unit1.h"
+
+int main() {
+    try {
+        fw::SteadyClock clock;
+        fw::Application app(std::make_unique<fw::SdlBackend>(), clock);
+        app.Initialize();
+        app.CreateForm(Form1);
+        return app.Run();
+    } catch (const fw::FatalError& e) {
+        std::cerr << "blockfall: " << e.what() << '\n';
+        return 1;
+    }
+}
