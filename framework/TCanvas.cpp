@@ -28,13 +28,6 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     owner_.Invalidate();
 }
 
-TColor TCanvas::Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    const auto* row = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch;
-    const Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(value, surface_->format, &r, &g, &b);
-    return RGB(r, g, b);
-}
+TColor TCanvas::Pixel(int x, int y) const { return ReadPixel(surface_, x, y); }
 
 }  // namespace fw

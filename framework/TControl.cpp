@@ -106,4 +106,12 @@ void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color) {
                             static_cast<Uint8>(GetBValue(color))));
 }
 
+TColor ReadPixel(const SDL_Surface* surface, int x, int y) {
+    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
+    return RGB(r, g, b);
+}
+
 }  // namespace fw

@@ -71,5 +71,7 @@ private:
 
 // Fills a rectangle of `target`, clipped to its clip rectangle.
 void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color);
+// The colour of one pixel of a 32-bit surface; 0 outside it.
+TColor ReadPixel(const SDL_Surface* surface, int x, int y);
 
 }  // namespace fw

@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include "GameFixture.h"
 
 using StartupTest = GameTest;
@@ -43,4 +45,111 @@ TEST_F(StartupTest, LaysOutTheWindowAndPanels) {
     EXPECT_EQ(form->matrix->Height(), 506);
     EXPECT_EQ(form->app_bg->Width(), 474);
     EXPECT_EQ(form->app_bg->Height(), 600);
+}
+
+TEST_F(StartupTest, LeavesTheGameStateZeroButFlagsPaletteAndBackground) {
+    EXPECT_EQ(game.gameOn, 0);
+    EXPECT_EQ(game.gamePaused, 0);
+    EXPECT_EQ(game.level, 0);
+    EXPECT_EQ(game.levelGoal, 0);
+    EXPECT_EQ(game.ttmType, 0);
+    EXPECT_EQ(game.ttmTurn, 0);
+    for (const Cell& c : game.ttmPos) EXPECT_TRUE(c.x == 0 && c.y == 0);
+    EXPECT_EQ(game.matrixBgColor, fw::RGB(255, 241, 184));
+    EXPECT_EQ(game.matrixBorderColor, fw::RGB(230, 195, 55));
+    EXPECT_EQ(game.guideColor, fw::RGB(255, 190, 114));
+    EXPECT_EQ(game.guideBorderColor, fw::RGB(255, 190, 114));
+    EXPECT_FALSE(form->ttm_fall->Enabled());
+    EXPECT_FALSE(form->ttm_move->Enabled());
+    EXPECT_FALSE(form->ttm_move_max->Enabled());
+    EXPECT_EQ(form->ttm_move_max->Interval(), 2000u);
+    EXPECT_EQ(form->ttm_move->Interval(), 200u);
+    EXPECT_EQ(form->ttm_fall->Interval(), 100u);
+    EXPECT_TRUE(form->KeyPreview());
+}
+
+TEST_F(StartupTest, NoTickArrivesBeforeTheFirstEnterWhateverKeysArePressed) {
+    const std::uint16_t keys[] = {fw::VK_ESCAPE, fw::VK_LEFT, fw::VK_SPACE, fw::VK_CONTROL,
+                                  fw::VK_UP,     fw::VK_DOWN, fw::VK_RIGHT, 'A'};
+    for (std::uint16_t key : keys) {
+        press(key);
+    }
+    const auto before = app->GetStats().ticksDelivered;
+    advance(60'000);
+    EXPECT_EQ(app->GetStats().ticksDelivered, before);
+    EXPECT_EQ(form->message_box_message->Caption(), "press Enter to start");
+}
+
+TEST_F(StartupTest, StartPromptBoxIsItsTextPlusMarginsCentredOnTheOuterSize) {
+    const fw::TLabel* label = form->message_box_message;
+    const fw::TPanel* box = form->message_box;
+    EXPECT_TRUE(box->Visible());
+    EXPECT_TRUE(label->Visible());
+    EXPECT_EQ(label->Caption(), "press Enter to start");
+    EXPECT_EQ(label->Alignment(), fw::taCenter);
+    EXPECT_EQ(label->Font().Size, 17);
+    EXPECT_EQ(label->Font().Name, "Verdana");
+    EXPECT_EQ(label->Width(), fw::TextWidth(label->Font(), "press Enter to start"));
+    EXPECT_EQ(label->Height(), fw::LineHeight(label->Font()));
+    EXPECT_EQ(label->Left(), 20);
+    EXPECT_EQ(label->Top(), 20);
+    EXPECT_EQ(box->Width(), label->Width() + 40);
+    EXPECT_EQ(box->Height(), label->Height() + 40);
+    EXPECT_EQ(box->Left(), 474 / 2 - box->Width() / 2);
+    EXPECT_EQ(box->Top(), 600 / 2 - box->Height() / 2);
+    EXPECT_EQ(box->Color(), fw::RGB(197, 197, 197));
+}
+
+TEST_F(StartupTest, AMessageReplacesTheOneShownAndHidingRepaintsAllTheSame) {
+    form->printMessage("one\r\ntwo lines", fw::taLeftJustify, 13);
+    const int twoLineHeight = form->message_box->Height();
+    form->printMessage("x", fw::taCenter, 13);
+    EXPECT_EQ(form->message_box_message->Caption(), "x");
+    EXPECT_LT(form->message_box->Height(), twoLineHeight);
+    EXPECT_EQ(form->message_box->Width(), fw::TextWidth(form->message_box_message->Font(), "x") + 40);
+
+    form->hideMessage();
+    EXPECT_FALSE(form->message_box->Visible());
+    EXPECT_EQ(form->message_box->Left(), -5000);
+    EXPECT_EQ(form->message_box_message->Top(), -5000);
+
+    // Hiding again with nothing shown still repaints board and tetrimino, so a scribble goes.
+    form->matrix->Canvas().Brush.Color = fw::RGB(1, 1, 1);
+    form->matrix->Canvas().Rectangle(100, 100, 120, 120);
+    form->hideMessage();
+    EXPECT_EQ(boardPixel(110, 110), game.matrixBgColor);
+    EXPECT_EQ(boardPixel(100, 1), game.matrixBorderColor);
+    // The four cells at (0, 0) are painted: the clipped corner square in black outline.
+    EXPECT_EQ(boardPixel(2, 2), fw::clBlack);
+}
+
+TEST_F(StartupTest, GameOverMessageUsesThePluralForEveryCount) {
+    for (int lines : {0, 1, 7}) {
+        game.totalLines = lines;
+        game.level = 1;
+        form->endGame();
+        EXPECT_EQ(form->message_box_message->Caption(),
+                  "Game over!\r\nYou cleared " + std::to_string(lines) +
+                      " lines and reached level 1.\r\nPress \"Enter\" to restart.");
+        EXPECT_EQ(form->message_box_message->Alignment(), fw::taCenter);
+        EXPECT_EQ(form->message_box_message->Font().Size, 13);
+    }
+}
+
+TEST_F(StartupTest, TheWindowIsShownWithItsIconAndComposedFromThePictures) {
+    EXPECT_TRUE(headless->IsOpen());
+    EXPECT_TRUE(headless->HasIcon());
+    EXPECT_EQ(headless->Caption(), "Form1");
+    EXPECT_EQ(headless->ClientWidth(), 466);
+    EXPECT_EQ(headless->ClientHeight(), 566);
+    ASSERT_TRUE(app->PresentIfDirty());
+    EXPECT_FALSE(app->PresentIfDirty());  // nothing changed since
+    SDL_Surface* frame = headless->LastFrame();
+    // Background stripe at the bottom left, board frame, board fill, a side panel, the grey box.
+    EXPECT_EQ(fw::ReadPixel(frame, 5, 560), bgPixel(5, 560));
+    EXPECT_EQ(fw::ReadPixel(frame, 130, 30), game.matrixBorderColor);
+    EXPECT_EQ(fw::ReadPixel(frame, 100, 60), game.matrixBgColor);
+    EXPECT_EQ(fw::ReadPixel(frame, 300, 35), fw::RGB(230, 88, 44));
+    const fw::TPanel* box = form->message_box;
+    EXPECT_EQ(fw::ReadPixel(frame, box->Left() + 5, box->Top() + 5), fw::RGB(197, 197, 197));
 }
