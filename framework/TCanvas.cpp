@@ -17,17 +17,25 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int lo = (w - 1) / 2;  // pen extent before the outline
     const int hi = w / 2;        // pen extent after it
 
-    FillRect(surface_, x1 + 1, y1 + 1, right - x1 - 1, bottom - y1 - 1, Brush.Color);
-
-    const int outerW = right + hi - (x1 - lo) + 1;
-    const int outerH = bottom + hi - (y1 - lo) + 1;
-    FillRect(surface_, x1 - lo, y1 - lo, outerW, w, Pen.Color);      // top
-    FillRect(surface_, x1 - lo, bottom - lo, outerW, w, Pen.Color);  // bottom
-    FillRect(surface_, x1 - lo, y1 - lo, w, outerH, Pen.Color);      // left
-    FillRect(surface_, right - lo, y1 - lo, w, outerH, Pen.Color);   // right
+    const int outerX = x1 - lo;
+    const int outerY = y1 - lo;
+    const int outerW = right + hi - outerX + 1;
+    const int outerH = bottom + hi - outerY + 1;
+    if (Pen.Color == Brush.Color) {
+        // Outline and inside look the same: one fill does both.
+        FillRect(surface_, outerX, outerY, outerW, outerH, Pen.Color);
+    } else {
+        FillRect(surface_, x1 + 1, y1 + 1, right - x1 - 1, bottom - y1 - 1, Brush.Color);
+        FillRect(surface_, outerX, outerY, outerW, w, Pen.Color);       // top
+        FillRect(surface_, outerX, bottom - lo, outerW, w, Pen.Color);  // bottom
+        FillRect(surface_, outerX, outerY, w, outerH, Pen.Color);       // left
+        FillRect(surface_, right - lo, outerY, w, outerH, Pen.Color);   // right
+    }
     owner_.Invalidate();
 }
 
-TColor TCanvas::Pixel(int x, int y) const { return ReadPixel(surface_, x, y); }
+TColor TCanvas::Pixel(int x, int y) const {
+    return ReadPixel(surface_, x, y);
+}
 
 }  // namespace fw
