@@ -35,3 +35,26 @@ bench: build-tests
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Installing as a desktop application: the program, its desktop entry, icons and AppStream
+# metadata under $(PREFIX) (root is needed for the default).
+PREFIX ?= /usr/local
+
+.PHONY: install package
+
+install: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD_DIR)/dist. Its dependencies come from dpkg-shlibdeps (dpkg-dev).
+package: deps configure
+	@scripts/install-deps.sh package
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && cpack
+
+# Plays the opening of a game on a private Xvfb display and saves the window as
+# docs/screenshot.png.
+.PHONY: screenshot
+screenshot: test-deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
+	./$(BUILD_DIR)/tests/e2e/blockfall_screenshot docs/screenshot.png

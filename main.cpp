@@ -9,7 +9,7 @@
 int main() {
     try {
         fw::SteadyClock clock;
-        fw::Application app(std::make_unique<fw::SdlBackend>(), clock);
+        fw::Application app(std::make_unique<fw::SdlBackend>("blockfall"), clock);
         app.Initialize();
         app.CreateForm(Form1);
         return app.Run();

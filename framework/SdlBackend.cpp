@@ -9,7 +9,14 @@
 
 namespace fw {
 
-SdlBackend::SdlBackend() {
+SdlBackend::SdlBackend(const std::string& windowClass) {
+    if (!windowClass.empty()) {
+        // Read by the video backend when SDL_Init opens the display. Neither call replaces what
+        // the user has set: setenv is told not to overwrite, and SDL lets the environment
+        // variable of a hint win over SDL_SetHint.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
+        SDL_SetHint(SDL_HINT_APP_NAME, windowClass.c_str());
+    }
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +

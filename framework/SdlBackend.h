@@ -8,7 +8,10 @@ namespace fw {
 // A real window through SDL2. Construction fails with FatalError when there is no display.
 class SdlBackend final : public Backend {
 public:
-    SdlBackend();
+    // `windowClass` names the program to the desktop, which matches it against the StartupWMClass
+    // of desktop entries: it becomes the X11 window class (and, under Wayland, SDL's app id).
+    // Empty leaves SDL's default; a class the user has set in the environment stays.
+    explicit SdlBackend(const std::string& windowClass = {});
     ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing) needs.
+# Installs the Debian packages that building needs; with "test" also what the tests need, with
+# "package" also what building the Debian package needs.
 # Only what is missing is installed, so a second run costs a few dpkg queries.
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
-test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev)
+test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev)
+
+package_pkgs=(dpkg-dev)
 
 want=("${build_pkgs[@]}")
-if [ "${1:-run}" = "test" ]; then
-    want+=("${test_pkgs[@]}")
-fi
+case "${1:-run}" in
+    test) want+=("${test_pkgs[@]}") ;;
+    package) want+=("${package_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

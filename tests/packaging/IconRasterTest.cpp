@@ -1,0 +1,77 @@
+// Rendering the icon for the icon theme: colours and transparency come through, and the larger
+// sizes repeat each pixel with no smoothing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "IconRaster.h"
+#include "Support.h"
+#include "framework/TIcon.h"
+#include "ui/Icon.h"
+
+namespace packaging {
+namespace {
+
+std::array<int, 4> PixelAt(const RgbaPicture& picture, int x, int y) {
+    const auto at = (static_cast<std::size_t>(y) * picture.width + x) * 4;
+    return {picture.rgba[at], picture.rgba[at + 1], picture.rgba[at + 2], picture.rgba[at + 3]};
+}
+
+TEST(IconRasterTest, KeepsColoursAndTransparencyAtScale) {
+    // Channel values all differ, so that swapped channels show.
+    fw::TIcon icon{2,
+                   2,
+                   "rgb",
+                   {fw::RGB(200, 10, 20), fw::RGB(30, 220, 40), fw::RGB(50, 60, 230)},
+                   {"r.", "gb"}};
+    const RgbaPicture picture = IconToRgba(icon, 3);
+    ASSERT_EQ(picture.width, 6);
+    ASSERT_EQ(picture.height, 6);
+    ASSERT_EQ(picture.rgba.size(), 6u * 6u * 4u);
+    struct Case {
+        int x, y;
+        std::array<int, 4> rgba;
+    };
+    const Case cases[] = {
+        {0, 0, {200, 10, 20, 255}}, {2, 2, {200, 10, 20, 255}},  // the whole 3 x 3 block
+        {3, 0, {0, 0, 0, 0}},       {5, 2, {0, 0, 0, 0}},        // '.' is transparent
+        {0, 3, {30, 220, 40, 255}}, {2, 5, {30, 220, 40, 255}},  //
+        {3, 3, {50, 60, 230, 255}}, {5, 5, {50, 60, 230, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(PixelAt(picture, c.x, c.y), c.rgba);
+    }
+}
+
+TEST(IconRasterTest, LargerRenderingRepeatsEachPixelOfTheProgramIcon) {
+    const fw::TIcon& icon = BlockfallIcon();
+    const RgbaPicture small = IconToRgba(icon, 1);
+    const RgbaPicture large = IconToRgba(icon, 8);
+    ASSERT_EQ(small.width, icon.Width);
+    ASSERT_EQ(large.width, icon.Width * 8);
+    ASSERT_EQ(large.height, icon.Height * 8);
+    for (int y = 0; y < large.height; ++y) {
+        for (int x = 0; x < large.width; ++x) {
+            ASSERT_EQ(PixelAt(large, x, y), PixelAt(small, x / 8, y / 8)) << x << "," << y;
+        }
+    }
+}
+
+// make_icons names each file by its size, so a size that is no whole multiple of the icon would
+// be a blurred or mislabelled picture: it is refused, and no file is written for it.
+TEST(MakeIconsTest, RefusesSizesThatAreNoWholeMultipleOfTheIcon) {
+    for (const std::string size : {"48", "0", "-32", "abc", "64px", ""}) {
+        SCOPED_TRACE("size '" + size + "'");
+        const TempDir dir;
+        const auto result = RunCommand(Quoted(BLOCKFALL_MAKE_ICONS) + " " +
+                                       Quoted(dir.path().string()) + " 32 " + Quoted(size));
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_NE(result.output.find("multiple"), std::string::npos) << result.output;
+        EXPECT_FALSE(fs::exists(dir.path() / (size + "x" + size))) << result.output;
+    }
+}
+
+}  // namespace
+}  // namespace packaging

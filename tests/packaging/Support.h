@@ -1,0 +1,73 @@
+#pragma once
+// Helpers for the packaging tests: running commands, temporary folders, reading installed files.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace packaging {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int exitCode = -1;   // -1 when the command did not exit normally
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a shell command line.
+CommandResult RunCommand(const std::string& command);
+
+// The argument quoted for the shell.
+std::string Quoted(const std::string& arg);
+
+// Whether `name` is an executable file in a folder of PATH.
+bool OnPath(const std::string& name);
+
+std::string ReadFile(const fs::path& path);
+
+// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The keys of the [Desktop Entry] group of a desktop file.
+std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path);
+
+// The text of the first <tag>...</tag> element in `xml`, or nullopt.
+std::optional<std::string> ElementText(const std::string& xml, const std::string& tag);
+
+// The width and height in a PNG file's IHDR chunk, or nullopt when the file does not start with
+// the PNG signature and an IHDR chunk.
+struct PngSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+std::optional<PngSize> ReadPngSize(const fs::path& path);
+
+// The project installed with `cmake --install` into a temporary prefix, once for each test
+// program run. Tests fail at once when the install failed.
+class InstalledTree : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static fs::path Prefix();
+
+  private:
+    static TempDir* prefix_;
+    static CommandResult install_;
+};
+
+}  // namespace packaging
