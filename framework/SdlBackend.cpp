@@ -17,6 +17,10 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
         SDL_setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
         SDL_SetHint(SDL_HINT_APP_NAME, windowClass.c_str());
     }
+    // Frames are composed in memory and copied to the window: without this SDL backs the window
+    // surface with an OpenGL renderer, re-creating the window at the first present and starting
+    // the GL driver's worker threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
