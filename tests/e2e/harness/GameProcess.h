@@ -1,0 +1,36 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "harness/ChildProcess.h"
+
+namespace e2e {
+
+// The real blockfall program, started with DISPLAY set to `display` (or unset for nullopt)
+// and nothing else of the environment's display settings: it never sees the DISPLAY of the
+// environment that runs the tests. Its stdout and stderr are kept for the test to read.
+class GameProcess {
+  public:
+    explicit GameProcess(const std::optional<std::string>& display);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    int Pid() const { return process_->Pid(); }
+    std::optional<ExitStatus> Poll() { return process_->Poll(); }
+    std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout) {
+        return process_->WaitFor(timeout);
+    }
+    void Signal(int sig) { process_->Signal(sig); }
+    std::string Stdout() const { return stdout_.Read(); }
+    std::string Stderr() const { return stderr_.Read(); }
+
+  private:
+    TempFile stdout_;
+    TempFile stderr_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,40 @@
+#include "harness/GameSession.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "harness/GameScreen.h"
+
+namespace e2e {
+
+WindowId WaitForGameWindow(XClient& x, GameProcess& game) {
+    if (auto w = x.WaitForMappedWindow("Form1", kPatience)) return *w;
+    std::string why = "the window \"Form1\" did not appear";
+    if (auto status = game.Poll()) why += "; the game " + status->Describe();
+    throw std::runtime_error(why + "; its stderr: " + game.Stderr());
+}
+
+GameSession::GameSession() : game_(xvfb_.DisplayName()), x_(xvfb_.DisplayName()) {
+    // SDL may replace the game's first window by a new one as the game first paints (it
+    // re-creates a window to back its surface with OpenGL); the window to use is the one that
+    // shows the board.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        window_ = WaitForGameWindow(x_, game_);
+        try {
+            x_.Move(window_, 0, 0);
+            x_.Focus(window_);
+            // Moving exposes the part that lay off the screen; the game paints it again.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (WaitForPicture(screen::BoardIsPainted, std::max(left, kPollInterval))) return;
+        } catch (const XError&) {
+            // The window went away while being prepared: find its successor.
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the game did not paint its window");
+        }
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,202 @@
+#include "harness/XClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <bit>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// Protocol errors are recorded instead of ending the process, Xlib's default; the calls that
+// can fail check the record.
+int lastErrorCode = 0;
+
+int RecordError(Display*, XErrorEvent* e) {
+    lastErrorCode = e->error_code;
+    return 0;
+}
+
+KeySym SymOf(Key key) {
+    switch (key) {
+        case Key::Return:
+            return XK_Return;
+        case Key::F1:
+            return XK_F1;
+        case Key::Escape:
+            return XK_Escape;
+        case Key::Left:
+            return XK_Left;
+        case Key::Right:
+            return XK_Right;
+        case Key::Up:
+            return XK_Up;
+        case Key::Down:
+            return XK_Down;
+        case Key::ControlL:
+            return XK_Control_L;
+        case Key::Space:
+            return XK_space;
+    }
+    throw std::logic_error("unknown key");
+}
+
+// Scales a pixel component selected by `mask` to 0..255.
+std::uint8_t Component(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const unsigned long max = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+std::string NetWmName(Display* d, Window w) {
+    const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(d, w, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == utf8 && format == 8) text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+std::string WmName(Display* d, Window w) {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(d, w, &name) && name) {
+        text = name;
+        XFree(name);
+    }
+    return text;
+}
+
+std::optional<Window> Search(Display* d, Window w, const std::string& title) {
+    if (WmName(d, w) == title || NetWmName(d, w) == title) return w;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return std::nullopt;
+    std::vector<Window> list(children, children + count);
+    if (children) XFree(children);
+    for (Window child : list) {
+        if (auto found = Search(d, child, title)) return found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+XClient::XClient(const std::string& displayName) {
+    XSetErrorHandler(RecordError);
+    display_ = XOpenDisplay(displayName.c_str());
+    if (!display_) throw std::runtime_error("cannot connect to X display " + displayName);
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(display_);
+        throw std::runtime_error("X display " + displayName + " has no XTest extension");
+    }
+}
+
+XClient::~XClient() {
+    XCloseDisplay(display_);
+}
+
+std::optional<WindowId> XClient::FindWindow(const std::string& title) {
+    lastErrorCode = 0;
+    // Windows may vanish during the walk; the errors that causes only end that branch.
+    auto found = Search(display_, DefaultRootWindow(display_), title);
+    XSync(display_, False);
+    return found;
+}
+
+std::optional<WindowId> XClient::WaitForMappedWindow(const std::string& title,
+                                                     std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (auto w = FindWindow(title)) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display_, *w, &a) && a.map_state == IsViewable) return w;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::string XClient::Title(WindowId window) {
+    std::string t = NetWmName(display_, window);
+    return t.empty() ? WmName(display_, window) : t;
+}
+
+Size XClient::ClientSize(WindowId window) {
+    lastErrorCode = 0;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, window, &a)) {
+        throw XError("cannot read the attributes of the window", lastErrorCode);
+    }
+    return {a.width, a.height};
+}
+
+void XClient::Move(WindowId window, int x, int y) {
+    lastErrorCode = 0;
+    XMoveWindow(display_, window, x, y);
+    XSync(display_, False);
+    if (lastErrorCode != 0) throw XError("cannot move the window", lastErrorCode);
+}
+
+void XClient::Focus(WindowId window) {
+    lastErrorCode = 0;
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    if (lastErrorCode != 0)
+        throw XError("cannot give the window the keyboard focus", lastErrorCode);
+}
+
+void XClient::Press(Key key) {
+    const KeyCode code = XKeysymToKeycode(display_, SymOf(key));
+    if (code == 0) throw std::runtime_error("the keyboard map has no key for this symbol");
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
+Capture XClient::Grab(WindowId window) {
+    const Size size = ClientSize(window);
+    lastErrorCode = 0;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(size.width),
+                              static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+    if (!image) throw XError("cannot read the window's pixels", lastErrorCode);
+    Capture c;
+    c.width = size.width;
+    c.height = size.height;
+    c.pixels.resize(static_cast<std::size_t>(size.width) * size.height);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            c.pixels[static_cast<std::size_t>(y) * size.width + x] = {
+                Component(p, image->red_mask), Component(p, image->green_mask),
+                Component(p, image->blue_mask)};
+        }
+    }
+    XDestroyImage(image);
+    return c;
+}
+
+}  // namespace e2e
