@@ -68,7 +68,8 @@ void BM_AppBgMemsetBaseline(benchmark::State& state) {
 void BM_DrawTetrimino(benchmark::State& state) {
     Game g;
     for (auto _ : state) Form1->drawTetrimino();
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * PictureBytes(Form1->matrix)));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * PictureBytes(Form1->matrix)));
 }
 void BM_DrawTetriminoMemsetBaseline(benchmark::State& state) {
     Game g;

@@ -2,7 +2,9 @@
 #include "ui/Unit1.h"
 
 // Gravity tick: one row down.
-void TForm1::timerTtmFall(fw::TObject* /*Sender*/) { moveTetrimino("down"); }
+void TForm1::timerTtmFall(fw::TObject* /*Sender*/) {
+    moveTetrimino("down");
+}
 
 // Lock-delay tick, from either lock-delay timer: one more try down ends the lock delay; if the
 // tetrimino cannot fall it is locked where it stands.

@@ -19,7 +19,9 @@ Application::~Application() {
     }
 }
 
-void Application::Initialize() { LineHeight(TFont{}); }
+void Application::Initialize() {
+    LineHeight(TFont{});
+}
 
 void Application::ShowMainForm() {
     TForm* form = MainForm();
@@ -43,7 +45,9 @@ void Application::DispatchKey(std::uint16_t key, TShiftState shift) {
     }
 }
 
-void Application::ProcessTimers() { stats_.ticksDelivered += timers_.fireDue(); }
+void Application::ProcessTimers() {
+    stats_.ticksDelivered += timers_.fireDue();
+}
 
 void Application::AdvanceMs(std::int64_t ms) {
     auto* manual = dynamic_cast<ManualClock*>(&clock_);
@@ -62,6 +66,15 @@ bool Application::PresentIfDirty() {
     if (!form || !form->NeedsPaint()) return false;
     backend_->Present(form->ComposeFrame());
     ++stats_.framesPresented;
+    if (stats_.firstPresentUs < 0 || pendingKeyUs_ >= 0) {
+        const std::int64_t now = clock_.nowUs();
+        if (stats_.firstPresentUs < 0) stats_.firstPresentUs = now;
+        if (pendingKeyUs_ >= 0) {
+            stats_.keyLatencyUs[stats_.keysMeasured++ % Stats::kLatencySamples] =
+                now - pendingKeyUs_;
+            pendingKeyUs_ = -1;
+        }
+    }
     return true;
 }
 
@@ -72,6 +85,10 @@ void Application::Handle(const InputEvent& ev) {
             break;
         case InputEvent::Kind::KeyDown:
             DispatchKey(ev.key);
+            // A key that changed the window is measured until the present that shows it.
+            if (ev.timestampUs > 0 && pendingKeyUs_ < 0 && MainForm() && MainForm()->NeedsPaint()) {
+                pendingKeyUs_ = ev.timestampUs;
+            }
             break;
         case InputEvent::Kind::Exposed:
             if (TForm* form = MainForm()) form->Invalidate();

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,11 +20,19 @@ namespace fw {
 // completion, and presents the composed window after a batch of events when something
 // changed, at most once per display refresh.
 class Application {
-public:
+  public:
     struct Stats {
         std::uint64_t framesPresented = 0;
         std::uint64_t ticksDelivered = 0;
         std::uint64_t keysDelivered = 0;
+        // On the application's clock: when the first present ended, or -1 before it.
+        std::int64_t firstPresentUs = -1;
+        // Input latency: from the timestamp of a key event that changed the window to the end
+        // of the present that showed it. The latest kLatencySamples are kept, the sample of the
+        // n-th measured key at index n % kLatencySamples; keysMeasured counts them all.
+        static constexpr std::size_t kLatencySamples = 1024;
+        std::array<std::int64_t, kLatencySamples> keyLatencyUs{};
+        std::uint64_t keysMeasured = 0;
     };
 
     Application(std::unique_ptr<Backend> backend, Clock& clock);
@@ -79,7 +89,7 @@ public:
     const Clock& GetClock() const { return clock_; }
     const Stats& GetStats() const { return stats_; }
 
-private:
+  private:
     struct Owned {
         std::unique_ptr<TForm> form;
         std::function<void()> clearRef;
@@ -93,6 +103,7 @@ private:
     const TForm* shown_ = nullptr;
     bool terminated_ = false;
     Stats stats_;
+    std::int64_t pendingKeyUs_ = -1;  // timestamp of the oldest key not yet shown, or -1
 };
 
 }  // namespace fw

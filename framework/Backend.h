@@ -12,7 +12,7 @@ struct TIcon;
 struct InputEvent {
     enum class Kind { Quit, KeyDown, Exposed };
     Kind kind = Kind::Quit;
-    std::uint16_t key = 0;        // virtual-key code of a KeyDown
+    std::uint16_t key = 0;         // virtual-key code of a KeyDown
     std::int64_t timestampUs = 0;  // when the platform saw the event, on the steady clock
 };
 
@@ -28,7 +28,7 @@ struct WindowSpec {
 // What the application needs of the platform: one fixed-size window, its input and the
 // presenting of composed frames. An SDL window in the program, a headless one in tests.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual void OpenWindow(const WindowSpec& spec) = 0;
     virtual void SetCaption(const std::string& caption) = 0;

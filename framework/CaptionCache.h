@@ -10,7 +10,7 @@ struct TFont;
 // A rendered line of text kept until the text or the font changes, so that composing a frame
 // does not render text again.
 class CaptionCache {
-public:
+  public:
     CaptionCache() = default;
     ~CaptionCache() { Reset(); }
     CaptionCache(const CaptionCache&) = delete;
@@ -20,7 +20,7 @@ public:
     SDL_Surface* Get(const TFont& font, std::string_view line);
     void Reset();
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
     bool valid_ = false;
 };

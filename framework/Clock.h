@@ -5,7 +5,7 @@ namespace fw {
 
 // Time source of the timer service, in microseconds from an arbitrary origin.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t nowUs() const = 0;
     // A value to seed the random number source with.
@@ -14,20 +14,20 @@ public:
 
 // The real monotonic clock.
 class SteadyClock final : public Clock {
-public:
+  public:
     std::int64_t nowUs() const override;
     std::uint64_t seed() const override;
 };
 
 // Virtual time for tests: it moves only when told to.
 class ManualClock final : public Clock {
-public:
+  public:
     std::int64_t nowUs() const override { return now_; }
     std::uint64_t seed() const override { return seed_; }
     void setUs(std::int64_t t) { now_ = t; }
     void setSeed(std::uint64_t s) { seed_ = s; }
 
-private:
+  private:
     std::int64_t now_ = 0;
     std::uint64_t seed_ = 1;
 };

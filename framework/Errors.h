@@ -7,7 +7,7 @@ namespace fw {
 // A condition the user can meet (no display, no usable font) that ends the program with
 // one clear line on stderr and exit code 1.
 class FatalError : public std::runtime_error {
-public:
+  public:
     explicit FatalError(const std::string& what) : std::runtime_error(what) {}
 };
 

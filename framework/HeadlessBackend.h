@@ -8,7 +8,7 @@ namespace fw {
 // A backend with no display: events come from a queue the caller fills, and each presented
 // frame is kept so that its pixels can be read.
 class HeadlessBackend final : public Backend {
-public:
+  public:
     HeadlessBackend() = default;
     ~HeadlessBackend() override;
 
@@ -31,7 +31,7 @@ public:
     // The last presented frame, nullptr before the first.
     SDL_Surface* LastFrame() const { return last_; }
 
-private:
+  private:
     std::deque<InputEvent> queue_;
     bool open_ = false;
     bool hasIcon_ = false;

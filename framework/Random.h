@@ -6,7 +6,7 @@ namespace fw {
 
 // The pseudo-random number source: uniform integers below a bound.
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual void seed(std::uint64_t s) = 0;
     // A uniform integer in 0 .. bound - 1; bound must be at least 1.
@@ -18,6 +18,8 @@ public:
 RandomSource& Random();
 void SetRandomSource(std::unique_ptr<RandomSource> source);
 
-inline int RandomBelow(int bound) { return Random().below(bound); }
+inline int RandomBelow(int bound) {
+    return Random().below(bound);
+}
 
 }  // namespace fw

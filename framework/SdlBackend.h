@@ -7,7 +7,7 @@ namespace fw {
 
 // A real window through SDL2. Construction fails with FatalError when there is no display.
 class SdlBackend final : public Backend {
-public:
+  public:
     // `windowClass` names the program to the desktop, which matches it against the StartupWMClass
     // of desktop entries: it becomes the X11 window class (and, under Wayland, SDL's app id).
     // Empty leaves SDL's default; a class the user has set in the environment stays.
@@ -24,7 +24,7 @@ public:
     void Present(SDL_Surface* frame) override;
     int RefreshHz() const override;
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
 };
 

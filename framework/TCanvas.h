@@ -16,7 +16,7 @@ struct TBrush {
 
 // Drawing surface of an image: a pen, a brush and rectangles on an off-screen picture.
 class TCanvas {
-public:
+  public:
     TCanvas(SDL_Surface* surface, class TControl& owner) : surface_(surface), owner_(owner) {}
 
     TPen Pen;
@@ -32,7 +32,7 @@ public:
 
     SDL_Surface* Surface() const { return surface_; }
 
-private:
+  private:
     SDL_Surface* surface_;
     TControl& owner_;
 };

@@ -25,7 +25,7 @@ void TControl::Invalidate() {
     root->RootInvalidated();
 }
 
-#define FW_SETTER(name, field)  \
+#define FW_SETTER(name, field)   \
     void TControl::name(int v) { \
         if (field == v) return;  \
         field = v;               \
@@ -81,13 +81,21 @@ void TControl::SetFontStyle(TFontStyles style) {
     SetFont(f);
 }
 
-void TControl::PaintChildren(SDL_Surface* target, int x, int y) const {
-    SDL_Rect outer;
-    SDL_GetClipRect(target, &outer);
-    SDL_Rect mine{x, y, width_, height_};
+ClipScope::ClipScope(SDL_Surface* target, int x, int y, int w, int h) : target_(target) {
+    SDL_GetClipRect(target_, &saved_);
+    const SDL_Rect area{x, y, w, h};
     SDL_Rect clip;
-    if (!SDL_IntersectRect(&outer, &mine, &clip)) return;
-    SDL_SetClipRect(target, &clip);
+    empty_ = !SDL_IntersectRect(&saved_, &area, &clip);
+    if (!empty_) SDL_SetClipRect(target_, &clip);
+}
+
+ClipScope::~ClipScope() {
+    SDL_SetClipRect(target_, &saved_);
+}
+
+void TControl::PaintChildren(SDL_Surface* target, int x, int y) const {
+    const ClipScope clip(target, x, y, width_, height_);
+    if (clip.Empty()) return;
     for (const bool windowed : {false, true}) {
         for (const TControl* c : children_) {
             if (c->visible_ && c->IsWindowed() == windowed) {
@@ -95,7 +103,6 @@ void TControl::PaintChildren(SDL_Surface* target, int x, int y) const {
             }
         }
     }
-    SDL_SetClipRect(target, &outer);
 }
 
 // Filled by hand rather than with SDL_FillRect: SDL 2.26 writes every row of 64 bytes or more
@@ -107,9 +114,9 @@ void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color) {
     SDL_GetClipRect(target, &clip);
     SDL_Rect part;
     if (w <= 0 || h <= 0 || !SDL_IntersectRect(&r, &clip, &part)) return;
-    const Uint32 pixel = SDL_MapRGB(target->format, static_cast<Uint8>(GetRValue(color)),
-                                    static_cast<Uint8>(GetGValue(color)),
-                                    static_cast<Uint8>(GetBValue(color)));
+    const Uint32 pixel =
+        SDL_MapRGB(target->format, static_cast<Uint8>(GetRValue(color)),
+                   static_cast<Uint8>(GetGValue(color)), static_cast<Uint8>(GetBValue(color)));
     // The first row is filled pixel by pixel, the others are copies of it, which the C library
     // does with the widest stores the processor has.
     auto* first = static_cast<Uint8*>(target->pixels) + part.y * target->pitch + part.x * 4;

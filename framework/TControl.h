@@ -1,4 +1,6 @@
 #pragma once
+#include <SDL_rect.h>
+
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ class TForm;
 // Graphic controls (images, labels) paint below the windowed controls (panels) of the
 // same parent; within each sort, later-created controls paint above earlier ones.
 class TControl : public TObject {
-public:
+  public:
     explicit TControl(TControl* parent);
     ~TControl() override;
     TControl(const TControl&) = delete;
@@ -53,20 +55,36 @@ public:
     // parent's area; (x, y) is this control's top-left corner on `target`.
     virtual void PaintAt(SDL_Surface* target, int x, int y) const = 0;
 
-protected:
+  protected:
     virtual bool IsWindowed() const { return false; }
     virtual void FontChanged() {}
     // Called on the topmost control (the form) whenever anything below it changed.
     virtual void RootInvalidated() {}
     void PaintChildren(SDL_Surface* target, int x, int y) const;
 
-private:
+  private:
     TControl* parent_;
     std::vector<TControl*> children_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     TColor color_ = clBtnFace;
     TFont font_;
+};
+
+// Narrows the clip rectangle of `target` to an area for its lifetime, then restores it.
+class ClipScope {
+  public:
+    ClipScope(SDL_Surface* target, int x, int y, int w, int h);
+    ~ClipScope();
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+    // True when the area lies wholly outside the clip rectangle: nothing can be painted.
+    bool Empty() const { return empty_; }
+
+  private:
+    SDL_Surface* target_;
+    SDL_Rect saved_;
+    bool empty_;
 };
 
 // Fills a rectangle of `target`, clipped to its clip rectangle.

@@ -20,7 +20,7 @@ enum TFormBorderStyle { bsSingle, bsSizeable };
 // controls, and presented when something changed. Its outer size is the client size plus the
 // frame of a single-border window with a title bar.
 class TForm : public TControl {
-public:
+  public:
     static constexpr int kFrameWidth = 8;
     static constexpr int kFrameHeight = 34;
 
@@ -73,10 +73,10 @@ public:
     void DoActivate();
     void DoKeyDown(std::uint16_t key, TShiftState shift);
 
-protected:
+  protected:
     void RootInvalidated() override { dirty_ = true; }
 
-private:
+  private:
     Application& app_;
     std::vector<std::unique_ptr<TObject>> owned_;
     std::string caption_;

@@ -15,9 +15,9 @@ namespace fw {
 struct TIcon {
     int Width = 0;
     int Height = 0;
-    std::string Keys;                // up to 16 characters naming the palette entries
+    std::string Keys;  // up to 16 characters naming the palette entries
     std::array<TColor, 16> Palette{};
-    std::vector<std::string> Rows;   // Height rows of Width characters
+    std::vector<std::string> Rows;  // Height rows of Width characters
 
     // The picture as a 32-bit surface with alpha, each pixel repeated `scale` times each way.
     // The caller owns the surface.

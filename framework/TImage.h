@@ -9,7 +9,7 @@ namespace fw {
 // Shows an off-screen picture at its top-left corner, unscaled. The picture is created on
 // first use of the canvas, with the size the image has then, and keeps that size.
 class TImage : public TControl {
-public:
+  public:
     explicit TImage(TControl* parent);
     ~TImage() override;
 
@@ -18,7 +18,7 @@ public:
 
     void PaintAt(SDL_Surface* target, int x, int y) const override;
 
-private:
+  private:
     SDL_Surface* picture_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;
 };

@@ -30,7 +30,9 @@ void TLabel::SetTransparent(bool t) {
     Invalidate();
 }
 
-void TLabel::FontChanged() { Relayout(); }
+void TLabel::FontChanged() {
+    Relayout();
+}
 
 void TLabel::Relayout() {
     lines_ = SplitLines(caption_);
@@ -45,12 +47,8 @@ void TLabel::Relayout() {
 }
 
 void TLabel::PaintAt(SDL_Surface* target, int x, int y) const {
-    SDL_Rect outer;
-    SDL_GetClipRect(target, &outer);
-    SDL_Rect mine{x, y, Width(), Height()};
-    SDL_Rect clip;
-    if (!SDL_IntersectRect(&outer, &mine, &clip)) return;
-    SDL_SetClipRect(target, &clip);
+    const ClipScope clip(target, x, y, Width(), Height());
+    if (clip.Empty()) return;
 
     if (!transparent_) FillRect(target, x, y, Width(), Height(), Color());
     const int lineHeight = Height() / std::max<int>(1, static_cast<int>(lines_.size()));
@@ -63,7 +61,6 @@ void TLabel::PaintAt(SDL_Surface* target, int x, int y) const {
         SDL_Rect dst{left, y + static_cast<int>(i) * lineHeight, text->w, text->h};
         SDL_BlitSurface(text, nullptr, target, &dst);
     }
-    SDL_SetClipRect(target, &outer);
 }
 
 }  // namespace fw

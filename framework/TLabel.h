@@ -13,7 +13,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // A caption that breaks lines only at CR LF and sizes itself to its text: as wide as the
 // widest line and as high as all lines. Each line is aligned within that width.
 class TLabel : public TControl {
-public:
+  public:
     explicit TLabel(TControl* parent);
 
     const std::string& Caption() const { return caption_; }
@@ -25,10 +25,10 @@ public:
 
     void PaintAt(SDL_Surface* target, int x, int y) const override;
 
-protected:
+  protected:
     void FontChanged() override;
 
-private:
+  private:
     void Relayout();
 
     std::string caption_;

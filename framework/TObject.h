@@ -4,7 +4,7 @@ namespace fw {
 
 // Root of the component classes; handlers receive their sender as a TObject*.
 class TObject {
-public:
+  public:
     virtual ~TObject() = default;
 };
 

@@ -20,13 +20,15 @@ void TPanel::SetBevelOuter(TBevelCut cut) {
 }
 
 void TPanel::PaintAt(SDL_Surface* target, int x, int y) const {
-    SDL_Rect outer;
-    SDL_GetClipRect(target, &outer);
-    SDL_Rect mine{x, y, Width(), Height()};
-    SDL_Rect clip;
-    if (!SDL_IntersectRect(&outer, &mine, &clip)) return;
-    SDL_SetClipRect(target, &clip);
+    {
+        const ClipScope clip(target, x, y, Width(), Height());
+        if (clip.Empty()) return;
+        PaintFace(target, x, y);
+    }
+    PaintChildren(target, x, y);
+}
 
+void TPanel::PaintFace(SDL_Surface* target, int x, int y) const {
     FillRect(target, x, y, Width(), Height(), Color());
     if (bevelOuter_ != bvNone) {
         const TColor light = bevelOuter_ == bvRaised ? clBtnHighlight : clBtnShadow;
@@ -40,8 +42,6 @@ void TPanel::PaintAt(SDL_Surface* target, int x, int y) const {
         SDL_Rect dst{x + (Width() - text->w) / 2, y + (Height() - text->h) / 2, text->w, text->h};
         SDL_BlitSurface(text, nullptr, target, &dst);
     }
-    SDL_SetClipRect(target, &outer);
-    PaintChildren(target, x, y);
 }
 
 }  // namespace fw

@@ -10,7 +10,7 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 
 // A flat coloured box with a one-line caption centred both ways; it can hold other controls.
 class TPanel : public TControl {
-public:
+  public:
     explicit TPanel(TControl* parent);
 
     const std::string& Caption() const { return caption_; }
@@ -20,11 +20,13 @@ public:
 
     void PaintAt(SDL_Surface* target, int x, int y) const override;
 
-protected:
+  protected:
     bool IsWindowed() const override { return true; }
     void FontChanged() override { text_.Reset(); }
 
-private:
+  private:
+    void PaintFace(SDL_Surface* target, int x, int y) const;
+
     std::string caption_;
     TBevelCut bevelOuter_ = bvRaised;
     mutable CaptionCache text_;

@@ -12,7 +12,7 @@ class TimerService;
 // starting a running one changes nothing; stopping discards the countdown. Ticks are
 // delivered by the timer service on the UI thread, at most one pending per timer.
 class TTimer : public TObject {
-public:
+  public:
     explicit TTimer(TimerService& service);
     ~TTimer() override;
     TTimer(const TTimer&) = delete;
@@ -26,7 +26,7 @@ public:
 
     std::function<void(TObject* sender)> OnTimer;
 
-private:
+  private:
     friend class TimerService;
     void restartCountdown();
     bool armed() const { return enabled_ && interval_ > 0; }

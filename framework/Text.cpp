@@ -92,7 +92,9 @@ TTF_Font* OpenFont(const TFont& font) {
     return f;
 }
 
-int LineHeight(const TFont& font) { return TTF_FontHeight(OpenFont(font)); }
+int LineHeight(const TFont& font) {
+    return TTF_FontHeight(OpenFont(font));
+}
 
 int TextWidth(const TFont& font, std::string_view line) {
     if (line.empty()) return 0;
@@ -120,6 +122,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
     }
 }
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+    return std::to_string(value);
+}
 
 }  // namespace fw

@@ -12,7 +12,9 @@ void TimerService::add(TTimer* t) {
     timers_.push_back(t);
 }
 
-void TimerService::remove(TTimer* t) { std::erase(timers_, t); }
+void TimerService::remove(TTimer* t) {
+    std::erase(timers_, t);
+}
 
 std::optional<std::int64_t> TimerService::nextDueUs() const {
     std::optional<std::int64_t> due;
@@ -51,9 +53,13 @@ int TimerService::fireDue() {
     return count;
 }
 
-TTimer::TTimer(TimerService& service) : service_(service) { service_.add(this); }
+TTimer::TTimer(TimerService& service) : service_(service) {
+    service_.add(this);
+}
 
-TTimer::~TTimer() { service_.remove(this); }
+TTimer::~TTimer() {
+    service_.remove(this);
+}
 
 void TTimer::restartCountdown() {
     dueUs_ = service_.clock().nowUs() + static_cast<std::int64_t>(interval_) * 1000;

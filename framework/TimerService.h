@@ -12,7 +12,7 @@ class TTimer;
 // A tick that comes late is not made up: a timer that missed several periods fires once and
 // its next tick is the next period boundary still in the future.
 class TimerService {
-public:
+  public:
     explicit TimerService(const Clock& clock) : clock_(clock) {}
 
     const Clock& clock() const { return clock_; }
@@ -27,7 +27,7 @@ public:
     // Statistics of the real loop: how late delivered ticks were.
     std::int64_t lastLatenessUs() const { return lastLatenessUs_; }
 
-private:
+  private:
     friend class TTimer;
     void add(TTimer* t);
     void remove(TTimer* t);

@@ -26,4 +26,6 @@ constexpr int kTypeCount = 7;
 // Types 1..7 are kTetriminoes[0..6]: O, L, J, I, T, Z, S.
 extern const std::array<TetriminoType, kTypeCount> kTetriminoes;
 
-inline const TetriminoType& TypeOf(std::int32_t type) { return kTetriminoes.at(type - 1); }
+inline const TetriminoType& TypeOf(std::int32_t type) {
+    return kTetriminoes.at(type - 1);
+}

@@ -17,4 +17,6 @@ constexpr std::uint32_t NextLockDelayInterval(std::uint32_t v) {
 }
 
 // The next level's goal: half as many rows again, rounded down.
-constexpr std::int32_t NextLevelGoal(std::int32_t goal) { return goal * 3 / 2; }
+constexpr std::int32_t NextLevelGoal(std::int32_t goal) {
+    return goal * 3 / 2;
+}

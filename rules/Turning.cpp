@@ -8,7 +8,9 @@
 namespace {
 
 // Occupancy as the lift search reads it: places off the board hold no locked cell.
-bool Occupied(std::int32_t x, std::int32_t y) { return OnBoard(x, y) && game.cellAt(x, y) == 1; }
+bool Occupied(std::int32_t x, std::int32_t y) {
+    return OnBoard(x, y) && game.cellAt(x, y) == 1;
+}
 
 // The base point of the current shape, found again from its cells.
 Cell BasePoint(const TetriminoType& type) {

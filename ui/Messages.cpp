@@ -45,11 +45,13 @@ void TForm1::hideMessage() {
     drawTetrimino();
 }
 
-void TForm1::beforeGame() { printMessage("press Enter to start", fw::taCenter, 17); }
+void TForm1::beforeGame() {
+    printMessage("press Enter to start", fw::taCenter, 17);
+}
 
 void TForm1::endGame() {
     const std::string text = "Game over!\r\nYou cleared " + fw::IntToStr(game.totalLines) +
-                             " lines and reached level " + fw::IntToStr(game.level) + "." +
-                             "\r\n" + "Press \"Enter\" to restart.";
+                             " lines and reached level " + fw::IntToStr(game.level) + "." + "\r\n" +
+                             "Press \"Enter\" to restart.";
     printMessage(text, fw::taCenter, 13);
 }

@@ -24,7 +24,9 @@ Rect CellRect(int x, int y) {
     return r;
 }
 
-void Draw(fw::TCanvas& c, const Rect& r) { c.Rectangle(r.x1, r.y1, r.x2, r.y2); }
+void Draw(fw::TCanvas& c, const Rect& r) {
+    c.Rectangle(r.x1, r.y1, r.x2, r.y2);
+}
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-#include "framework/Random.h"
 #include "framework/Application.h"
+#include "framework/Random.h"
 #include "rules/GameState.h"
 #include "ui/Palette.h"
 #include "ui/Unit1.h"
@@ -64,7 +64,8 @@ void TForm1::initApp(fw::TObject* /*Sender*/) {
     const fw::TColor cyan = fw::RGB(43, 215, 213);
     LayOutPair(current_level_head, current_level, matrix, matrix->Top(),
                {"Level:", 15, fw::fsBold, red}, {"0", 20, 0, red});
-    LayOutPair(next_level_head, next_level, matrix, current_level->Top() + current_level->Height() + kGap,
+    LayOutPair(next_level_head, next_level, matrix,
+               current_level->Top() + current_level->Height() + kGap,
                {"Left:", 15, fw::fsBold, yellow}, {"0", 20, 0, yellow});
     LayOutPair(help_head, help, matrix, next_level->Top() + next_level->Height() + kGap,
                {"Help:", 15, fw::fsBold, cyan}, {"F1", 20, 0, cyan});

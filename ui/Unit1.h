@@ -11,7 +11,7 @@
 // The game's window. Every operation of the game is one of its methods; their bodies live in
 // the folder of their subsystem (rules/, control/, ui/). All game variables are in `game`.
 class TForm1 : public fw::TForm {
-public:
+  public:
     explicit TForm1(fw::Application& app);
 
     // Components. They are created in the order of the form definition (app_bg first); within

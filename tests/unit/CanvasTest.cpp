@@ -17,7 +17,7 @@ constexpr fw::TColor kFill = fw::RGB(0, 0, 200);
 // A small picture to draw on, read back as one character per pixel:
 // '.' untouched, 'P' pen, 'F' fill.
 class CanvasTest : public ::testing::Test {
-protected:
+  protected:
     CanvasTest() : app(std::make_unique<fw::HeadlessBackend>(), clock), form(app) {
         image = form.Own<fw::TImage>(&form);
         image->SetBounds(0, 0, 8, 6);

@@ -22,18 +22,23 @@ enum class State {
 };
 
 const char* Name(State s) {
-    constexpr const char* names[] = {"Start screen",      "Help screen",
-                                     "Game-over screen",  "Game-over screen with help flag",
-                                     "Play",              "Pause",
-                                     "Help pause",        "Help play",
-                                     "Play with help flag", "Pause with help flag"};
+    constexpr const char* names[] = {"Start screen",
+                                     "Help screen",
+                                     "Game-over screen",
+                                     "Game-over screen with help flag",
+                                     "Play",
+                                     "Pause",
+                                     "Help pause",
+                                     "Help play",
+                                     "Play with help flag",
+                                     "Pause with help flag"};
     return names[static_cast<int>(s)];
 }
 
 enum class Message { None, Prompt, Help, GameOver, Paused };
 
 class FlowTest : public GameTest {
-protected:
+  protected:
     // Ends the running game: the board is filled up to row 3 without a full row, and the
     // tetrimino at the top is dropped where it stands.
     void playToGameOver() {
@@ -226,8 +231,8 @@ TEST_F(FlowTest, HardDropsEndInALock) {
     struct Case {
         const char* what;
         std::function<void()> before;
-        Cell lockedCell;   // a cell of the dropped O that must be locked
-        Cell emptyCell;    // a cell that must stay empty
+        Cell lockedCell;  // a cell of the dropped O that must be locked
+        Cell emptyCell;   // a cell that must stay empty
     };
     const Case cases[] = {
         {"falls to the floor", [] {}, {5, 20}, {5, 2}},
@@ -237,18 +242,21 @@ TEST_F(FlowTest, HardDropsEndInALock) {
              lock(7, 6);
              press(fw::VK_RIGHT);
          },
-         {6, 7}, {5, 20}},
+         {6, 7},
+         {5, 20}},
         {"falls normally after a move against the wall",
          [this] {
              for (int i = 0; i < 5; ++i) press(fw::VK_LEFT);
          },
-         {1, 20}, {1, 2}},
+         {1, 20},
+         {1, 2}},
         {"locks at once when resting",
          [this] {
              fillRow(12, 1);
              for (int i = 0; i < 10; ++i) press(fw::VK_DOWN);
          },
-         {5, 11}, {5, 20}},
+         {5, 11},
+         {5, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

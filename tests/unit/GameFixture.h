@@ -14,7 +14,7 @@
 // A random source that returns queued values (falling back to 0), so tests choose the types of
 // new tetriminoes and the background colours.
 class ScriptedRandom final : public fw::RandomSource {
-public:
+  public:
     explicit ScriptedRandom(std::deque<int>* script) : script_(script) {}
     void seed(std::uint64_t) override {}
     int below(int bound) override {
@@ -25,14 +25,14 @@ public:
         return v;
     }
 
-private:
+  private:
     std::deque<int>* script_;
 };
 
 // The whole game in the headless backend on a manual clock, started as the program starts it:
 // created, then shown.
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         game = GameState{};
         fw::SetRandomSource(std::make_unique<ScriptedRandom>(&randoms));
@@ -91,8 +91,8 @@ inline ::testing::AssertionResult CellsAre(std::initializer_list<Cell> want) {
         const Cell& got = game.ttmPos[i];
         if (got.x != c.x || got.y != c.y) {
             return ::testing::AssertionFailure()
-                   << "cell " << (i + 1) << " is (" << got.x << ", " << got.y << "), want ("
-                   << c.x << ", " << c.y << ")";
+                   << "cell " << (i + 1) << " is (" << got.x << ", " << got.y << "), want (" << c.x
+                   << ", " << c.y << ")";
         }
         ++i;
     }

@@ -7,7 +7,7 @@ constexpr int O = 1, I = 4;
 // Lock-delay life cycle on the manual clock. An O spawned on rows 1-2 reaches rows 19-20
 // after 18 gravity ticks; the 19th tick, at 19 000 ms, finds it resting on the floor.
 class LockTimingTest : public GameTest {
-protected:
+  protected:
     bool locked() const { return game.cellAt(5, 20) == 1 || game.cellAt(4, 20) == 1; }
     // Runs the clock to `ms` after the start of the game.
     void until(std::int64_t ms) { advance(ms - (nowMs() - start)); }
@@ -95,7 +95,7 @@ TEST_F(LockTimingTest, ARefusedTurnNeitherDelaysNorHastensTheLock) {
     for (int i = 0; i < 20; ++i) form->moveTetrimino("down");
     start = nowMs();
     EXPECT_TRUE(lockDelayRuns());  // landed at 0
-    lock(6, 17);  // the upright I, lifted off the floor, would cover it
+    lock(6, 17);                   // the upright I, lifted off the floor, would cover it
     until(200);
     form->turnTetrimino("right");
     EXPECT_EQ(game.ttmTurn, 2);

@@ -114,8 +114,8 @@ TEST_F(PaintingTest, BackgroundStripesDarkenOneStepEachFromTheBaseColour) {
         EXPECT_EQ(game.bgGreen, base.g);
         EXPECT_EQ(game.bgBlue, base.b);
         for (int i = 1; i <= 100; ++i) {
-            const fw::TColor want = fw::RGB(std::max(base.r - i, 0), std::max(base.g - i, 0),
-                                            std::max(base.b - i, 0));
+            const fw::TColor want =
+                fw::RGB(std::max(base.r - i, 0), std::max(base.g - i, 0), std::max(base.b - i, 0));
             ASSERT_EQ(bgPixel(0, (i - 1) * 6), want) << "stripe " << i;
             ASSERT_EQ(bgPixel(473, i * 6 - 1), want) << "stripe " << i;
         }

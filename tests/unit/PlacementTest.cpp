@@ -3,7 +3,7 @@
 namespace {
 
 class PlacementTest : public GameTest {
-protected:
+  protected:
     void SetUp() override {
         GameTest::SetUp();
         resetCells();
@@ -28,20 +28,32 @@ TEST_F(PlacementTest, ExaminesCellsInOrderWithTwoKindsOfRefusal) {
         int free;
     };
     const Case cases[] = {
-        {"beside the wall first stops before the locked cell", {{5, 5}},
-         {{{0, 5}, {5, 5}, {6, 5}, {7, 5}}}, false, 1},
+        {"beside the wall first stops before the locked cell",
+         {{5, 5}},
+         {{{0, 5}, {5, 5}, {6, 5}, {7, 5}}},
+         false,
+         1},
         {"locked cell first", {{5, 5}}, {{{5, 5}, {0, 5}, {6, 5}, {7, 5}}}, false, 0},
         {"below the floor", {}, {{{5, 21}, {5, 20}, {6, 20}, {7, 20}}}, false, 0},
         {"above an occupied top cell", {{3, 1}}, {{{3, 0}, {4, 1}, {5, 1}, {6, 1}}}, false, 1},
-        {"above an occupied top cell, then below the floor", {{3, 1}},
-         {{{3, 0}, {4, 20}, {5, 21}, {6, 20}}}, false, 0},
+        {"above an occupied top cell, then below the floor",
+         {{3, 1}},
+         {{{3, 0}, {4, 20}, {5, 21}, {6, 20}}},
+         false,
+         0},
         {"above the board left of the wall", {}, {{{0, 0}, {1, 1}, {2, 1}, {3, 1}}}, false, 1},
         {"above the board right of the wall", {}, {{{11, -1}, {10, 1}, {9, 1}, {8, 1}}}, false, 1},
         {"four cells on (0, 0)", {}, {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}, false, 1},
-        {"partly above the board over free top cells", {{4, 2}},
-         {{{5, 0}, {5, 1}, {5, 2}, {6, 2}}}, true, 1},
-        {"resting on locked cells", {{1, 20}, {2, 20}}, {{{1, 19}, {2, 19}, {2, 18}, {1, 18}}},
-         true, 1},
+        {"partly above the board over free top cells",
+         {{4, 2}},
+         {{{5, 0}, {5, 1}, {5, 2}, {6, 2}}},
+         true,
+         1},
+        {"resting on locked cells",
+         {{1, 20}, {2, 20}},
+         {{{1, 19}, {2, 19}, {2, 18}, {1, 18}}},
+         true,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +114,9 @@ TEST_F(PlacementTest, MovesStoppedByTheFloorOrALockedCellStartTheLockDelay) {
     const Case cases[] = {
         {"down onto the floor", {}, {{4, 19}, {5, 19}, {5, 20}, {4, 20}}, "down"},
         {"down onto a locked cell", {{5, 12}}, {{4, 10}, {5, 10}, {5, 11}, {4, 11}}, "down"},
-        {"sideways into a locked cell in the air", {{6, 5}}, {{4, 5}, {5, 5}, {5, 6}, {4, 6}},
+        {"sideways into a locked cell in the air",
+         {{6, 5}},
+         {{4, 5}, {5, 5}, {5, 6}, {4, 6}},
          "right"},
     };
     for (const Case& c : cases) {
@@ -122,7 +136,7 @@ TEST_F(PlacementTest, MovesStoppedByTheFloorOrALockedCellStartTheLockDelay) {
 
 // The lock-delay timers' own ticks are recorded instead of handled, to see when they fire.
 class LockDelayTimerTest : public PlacementTest {
-protected:
+  protected:
     void SetUp() override {
         PlacementTest::SetUp();
         form->ttm_move->SetInterval(500);

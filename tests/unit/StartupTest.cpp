@@ -106,7 +106,8 @@ TEST_F(StartupTest, AMessageReplacesTheOneShownAndHidingRepaintsAllTheSame) {
     form->printMessage("x", fw::taCenter, 13);
     EXPECT_EQ(form->message_box_message->Caption(), "x");
     EXPECT_LT(form->message_box->Height(), twoLineHeight);
-    EXPECT_EQ(form->message_box->Width(), fw::TextWidth(form->message_box_message->Font(), "x") + 40);
+    EXPECT_EQ(form->message_box->Width(),
+              fw::TextWidth(form->message_box_message->Font(), "x") + 40);
 
     form->hideMessage();
     EXPECT_FALSE(form->message_box->Visible());

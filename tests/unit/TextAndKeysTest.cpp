@@ -14,7 +14,7 @@
 namespace {
 
 class LabelTest : public ::testing::Test {
-protected:
+  protected:
     LabelTest() : app(std::make_unique<fw::HeadlessBackend>(), clock), form(app) {
         form.SetClientWidth(400);
         form.SetClientHeight(300);
@@ -28,7 +28,8 @@ protected:
     std::pair<int, int> inkExtent(SDL_Surface* frame, int line) {
         const int lineHeight = fw::LineHeight(label->Font());
         int first = -1, last = -1;
-        for (int y = label->Top() + line * lineHeight; y < label->Top() + (line + 1) * lineHeight; ++y) {
+        for (int y = label->Top() + line * lineHeight; y < label->Top() + (line + 1) * lineHeight;
+             ++y) {
             for (int x = 0; x < frame->w; ++x) {
                 if (fw::GetRValue(fw::ReadPixel(frame, x, y)) < 128) {
                     if (first < 0 || x < first) first = x;
@@ -115,10 +116,10 @@ TEST(KeysTest, MapsSdlKeysToVirtualKeyCodes) {
         std::uint16_t vk;
     };
     const Case cases[] = {
-        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_F1, 112}, {SDLK_ESCAPE, 27},
-        {SDLK_LEFT, 37},   {SDLK_UP, 38},       {SDLK_RIGHT, 39}, {SDLK_DOWN, 40},
-        {SDLK_LCTRL, 17},  {SDLK_RCTRL, 17},    {SDLK_SPACE, 32}, {SDLK_a, 'A'},
-        {SDLK_z, 'Z'},     {SDLK_0, '0'},       {SDLK_9, '9'},    {SDLK_F12, 123},
+        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_F1, 112},     {SDLK_ESCAPE, 27},
+        {SDLK_LEFT, 37},   {SDLK_UP, 38},       {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},
+        {SDLK_LCTRL, 17},  {SDLK_RCTRL, 17},    {SDLK_SPACE, 32},   {SDLK_a, 'A'},
+        {SDLK_z, 'Z'},     {SDLK_0, '0'},       {SDLK_9, '9'},      {SDLK_F12, 123},
         {SDLK_LSHIFT, 16}, {SDLK_KP_9, 105},    {SDLK_VOLUMEUP, 0},
     };
     for (const Case& c : cases) {

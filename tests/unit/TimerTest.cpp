@@ -12,7 +12,7 @@ namespace {
 
 // Timers on the manual clock, recording every tick as "name@ms".
 class TimerTest : public ::testing::Test {
-protected:
+  protected:
     TimerTest() : app(std::make_unique<fw::HeadlessBackend>(), clock) {}
 
     fw::TTimer& timer(const std::string& name, std::uint32_t interval) {

@@ -55,18 +55,48 @@ TEST_F(TurningTest, TurnsAboutTheBasePointOfEachType) {
         int wantTurn;
     };
     const Case cases[] = {
-        {"L right about cell 2 at (5, 10)", L, 1, {{5, 9}, {5, 10}, {5, 11}, {6, 11}}, "right",
-         {{6, 10}, {5, 10}, {4, 10}, {4, 11}}, 2},
-        {"I right keeps its box", I, 1, {{4, 10}, {5, 10}, {6, 10}, {7, 10}}, "right",
-         {{6, 8}, {6, 9}, {6, 10}, {6, 11}}, 2},
-        {"O stays in place", O, 3, {{4, 4}, {5, 4}, {5, 5}, {4, 5}}, "left",
-         {{4, 4}, {5, 4}, {5, 5}, {4, 5}}, 2},
-        {"right from state 4 wraps to 1", T, 4, {{5, 11}, {5, 10}, {5, 9}, {6, 10}}, "right",
-         {{4, 10}, {5, 10}, {6, 10}, {5, 11}}, 1},
-        {"left from state 1 wraps to 4", T, 1, {{4, 10}, {5, 10}, {6, 10}, {5, 11}}, "left",
-         {{5, 11}, {5, 10}, {5, 9}, {6, 10}}, 4},
-        {"an unknown direction turns into state 1", T, 3, {{6, 10}, {5, 10}, {4, 10}, {5, 9}},
-         "Right", {{4, 10}, {5, 10}, {6, 10}, {5, 11}}, 1},
+        {"L right about cell 2 at (5, 10)",
+         L,
+         1,
+         {{5, 9}, {5, 10}, {5, 11}, {6, 11}},
+         "right",
+         {{6, 10}, {5, 10}, {4, 10}, {4, 11}},
+         2},
+        {"I right keeps its box",
+         I,
+         1,
+         {{4, 10}, {5, 10}, {6, 10}, {7, 10}},
+         "right",
+         {{6, 8}, {6, 9}, {6, 10}, {6, 11}},
+         2},
+        {"O stays in place",
+         O,
+         3,
+         {{4, 4}, {5, 4}, {5, 5}, {4, 5}},
+         "left",
+         {{4, 4}, {5, 4}, {5, 5}, {4, 5}},
+         2},
+        {"right from state 4 wraps to 1",
+         T,
+         4,
+         {{5, 11}, {5, 10}, {5, 9}, {6, 10}},
+         "right",
+         {{4, 10}, {5, 10}, {6, 10}, {5, 11}},
+         1},
+        {"left from state 1 wraps to 4",
+         T,
+         1,
+         {{4, 10}, {5, 10}, {6, 10}, {5, 11}},
+         "left",
+         {{5, 11}, {5, 10}, {5, 9}, {6, 10}},
+         4},
+        {"an unknown direction turns into state 1",
+         T,
+         3,
+         {{6, 10}, {5, 10}, {4, 10}, {5, 9}},
+         "Right",
+         {{4, 10}, {5, 10}, {6, 10}, {5, 11}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,15 +118,40 @@ TEST_F(TurningTest, KicksOffWallsAndLiftsOutOfTheFloorAndLockedCells) {
         std::initializer_list<Cell> want;
     };
     const Case cases[] = {
-        {"floor lift", {}, {}, 1, {{3, 20}, {4, 20}, {5, 20}, {6, 20}}, "right",
+        {"floor lift",
+         {},
+         {},
+         1,
+         {{3, 20}, {4, 20}, {5, 20}, {6, 20}},
+         "right",
          {{5, 17}, {5, 18}, {5, 19}, {5, 20}}},
-        {"lift off a locked row", {20}, {}, 1, {{3, 19}, {4, 19}, {5, 19}, {6, 19}}, "right",
+        {"lift off a locked row",
+         {20},
+         {},
+         1,
+         {{3, 19}, {4, 19}, {5, 19}, {6, 19}},
+         "right",
          {{5, 16}, {5, 17}, {5, 18}, {5, 19}}},
-        {"a free cell not beyond the lift does not end the search", {}, {{3, 12}, {4, 12}}, 2,
-         {{5, 10}, {5, 11}, {5, 12}, {5, 13}}, "left", {{3, 10}, {4, 10}, {5, 10}, {6, 10}}},
-        {"wall kick above the board", {}, {}, 2, {{1, -1}, {1, 0}, {1, 1}, {1, 2}}, "right",
+        {"a free cell not beyond the lift does not end the search",
+         {},
+         {{3, 12}, {4, 12}},
+         2,
+         {{5, 10}, {5, 11}, {5, 12}, {5, 13}},
+         "left",
+         {{3, 10}, {4, 10}, {5, 10}, {6, 10}}},
+        {"wall kick above the board",
+         {},
+         {},
+         2,
+         {{1, -1}, {1, 0}, {1, 1}, {1, 2}},
+         "right",
          {{1, 0}, {2, 0}, {3, 0}, {4, 0}}},
-        {"wall kick at the right wall", {}, {}, 4, {{10, 5}, {10, 6}, {10, 7}, {10, 8}}, "right",
+        {"wall kick at the right wall",
+         {},
+         {},
+         4,
+         {{10, 5}, {10, 6}, {10, 7}, {10, 8}},
+         "right",
          {{7, 7}, {8, 7}, {9, 7}, {10, 7}}},
     };
     for (const Case& c : cases) {
@@ -187,10 +242,12 @@ TEST_F(TurningTest, FourTurnsOrLeftThenRightReturnToTheStart) {
             }
             const GameState start = game;
             for (int i = 0; i < 4; ++i) form->turnTetrimino(dir);
-            EXPECT_TRUE(CellsAre({start.ttmPos[0], start.ttmPos[1], start.ttmPos[2], start.ttmPos[3]}));
+            EXPECT_TRUE(
+                CellsAre({start.ttmPos[0], start.ttmPos[1], start.ttmPos[2], start.ttmPos[3]}));
             form->turnTetrimino("left");
             form->turnTetrimino("right");
-            EXPECT_TRUE(CellsAre({start.ttmPos[0], start.ttmPos[1], start.ttmPos[2], start.ttmPos[3]}));
+            EXPECT_TRUE(
+                CellsAre({start.ttmPos[0], start.ttmPos[1], start.ttmPos[2], start.ttmPos[3]}));
             EXPECT_EQ(game.ttmTurn, 1);
         }
     }

@@ -1,0 +1,303 @@
+// The real message loop with the SDL backend and the steady clock, measured under X (run by
+// scripts/loop-bench.sh inside its own Xvfb, as part of `make bench`):
+//   - start-up to the first presented frame, from the launch of a fresh process;
+//   - idle CPU on the start screen and in pause;
+//   - at 1 ms gravity: ticks delivered, frames presented, CPU, tick lateness;
+//   - key press to presented frame, keys sent through XTest.
+// Phases are driven by a timer of the loop itself, so everything stays on the one UI thread.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Application.h"
+#include "framework/Clock.h"
+#include "framework/Errors.h"
+#include "framework/Keys.h"
+#include "framework/SdlBackend.h"
+#include "framework/TTimer.h"
+#include "framework/Text.h"
+#include "rules/GameState.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+constexpr int kPhaseMs = 10'000;
+constexpr int kFastLevel = 13;
+constexpr int kStartupRuns = 7;
+
+std::int64_t CpuUs() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1'000'000LL + ru.ru_utime.tv_usec +
+           ru.ru_stime.tv_usec;
+}
+
+double Percentile(std::vector<std::int64_t> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return static_cast<double>(v[std::min(i, v.size() - 1)]);
+}
+
+const char* Verdict(bool ok) { return ok ? "goal met" : "GOAL MISSED"; }
+
+// Sends key presses to the X server as a keyboard would, through a connection of its own.
+class XKeys {
+  public:
+    XKeys() : dpy_(XOpenDisplay(nullptr)) {
+        if (!dpy_) throw fw::FatalError("loop bench: cannot open the X display");
+    }
+    ~XKeys() { XCloseDisplay(dpy_); }
+    // Points into the window so that it has the keyboard (no window manager runs).
+    void PointAt(int x, int y) {
+        XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+        XSync(dpy_, False);
+    }
+    void Press(KeySym sym) {
+        const KeyCode code = XKeysymToKeycode(dpy_, sym);
+        XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+        XFlush(dpy_);
+    }
+
+  private:
+    Display* dpy_;
+};
+
+// The phases, each run from ticks of one conductor timer.
+class LoopBench {
+  public:
+    LoopBench(fw::Application& app, fw::SteadyClock& clock) : app_(app), clock_(clock) {}
+
+    void Run() {
+        conductor_ = std::make_unique<fw::TTimer>(app_.Timers());
+        conductor_->OnTimer = [this](fw::TObject*) { Step(); };
+        // Gravity ticks are counted and their lateness kept, around the game's own handler.
+        fw::TTimer* fall = Form1->ttm_fall;
+        fall->OnTimer = [this, inner = std::move(fall->OnTimer)](fw::TObject* s) {
+            if (measuringTicks_) {
+                ++ticks_;
+                lateness_.push_back(app_.Timers().lastLatenessUs());
+            }
+            inner(s);
+        };
+        lateness_.reserve(64 * 1024);
+        const TForm1& f = *Form1;
+        keys_.PointAt(f.Left() + f.ClientWidth() / 2, f.Top() + f.ClientHeight() / 2);
+        std::printf("loop: display refresh %d Hz\n", app_.GetBackend().RefreshHz());
+        // Phase 1: the start screen, idle.
+        BeginPhase(kPhaseMs);
+        app_.Run();
+    }
+
+  private:
+    void BeginPhase(int ms) {
+        conductor_->SetEnabled(false);
+        conductor_->SetInterval(static_cast<std::uint32_t>(ms));
+        conductor_->SetEnabled(true);
+        phaseStartUs_ = clock_.nowUs();
+        phaseCpuUs_ = CpuUs();
+        framesAtStart_ = app_.GetStats().framesPresented;
+    }
+    double PhaseSeconds() const { return static_cast<double>(clock_.nowUs() - phaseStartUs_) / 1e6; }
+    double PhaseCpuPercent() const {
+        return 100.0 * static_cast<double>(CpuUs() - phaseCpuUs_) /
+               static_cast<double>(clock_.nowUs() - phaseStartUs_);
+    }
+    void Key(std::uint16_t vk) {
+        std::uint16_t k = vk;
+        Form1->catchKey(Form1, k, 0);
+    }
+    void SetFastLevel() {
+        game.level = kFastLevel;
+        std::int32_t goal = 4;
+        std::int32_t total = 0;
+        for (int l = 1; l < kFastLevel; ++l) {
+            total += goal;
+            goal = goal * 3 / 2;
+        }
+        game.levelGoal = goal;
+        game.levelLines = 0;
+        game.totalLines = total;
+        Form1->ttm_fall->SetInterval(1);
+        Form1->ttm_move->SetInterval(200);
+        Form1->current_level->SetCaption(fw::IntToStr(game.level));
+        Form1->next_level->SetCaption(fw::IntToStr(game.levelGoal - game.levelLines));
+    }
+    void ReportKeys(const char* what, std::uint64_t measuredBefore) {
+        const auto& st = app_.GetStats();
+        std::vector<std::int64_t> v;
+        for (std::uint64_t i = measuredBefore; i < st.keysMeasured; ++i) {
+            v.push_back(st.keyLatencyUs[i % fw::Application::Stats::kLatencySamples]);
+        }
+        std::printf("loop: key press to presented frame (%s): median %.2f ms, p99 %.2f ms over %zu"
+                    " keys\n",
+                    what, Percentile(v, 0.5) / 1000, Percentile(v, 0.99) / 1000, v.size());
+    }
+
+    // One conductor tick: the end of a phase, or a key press within a key phase.
+    void Step() {
+        switch (phase_) {
+            case 0: {  // the start screen was idle
+                const double cpu = PhaseCpuPercent();
+                std::printf("loop: idle CPU on the start screen over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
+                            PhaseSeconds(), cpu, Verdict(cpu < 0.5));
+                Key(fw::VK_RETURN);
+                Key(fw::VK_ESCAPE);
+                phase_ = 1;
+                BeginPhase(kPhaseMs);
+                break;
+            }
+            case 1: {  // paused
+                const double cpu = PhaseCpuPercent();
+                std::printf("loop: idle CPU in pause over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
+                            PhaseSeconds(), cpu, Verdict(cpu < 0.5));
+                Key(fw::VK_RETURN);  // a new game, at level 1
+                phase_ = 2;
+                keysBefore_ = app_.GetStats().keysMeasured;
+                sent_ = 0;
+                BeginPhase(100);
+                break;
+            }
+            case 2:  // level 1: a key every 100 ms for 5 s
+                if (sent_ < 50) {
+                    keys_.Press(sent_++ % 2 == 0 ? XK_Left : XK_Right);
+                    break;
+                }
+                ReportKeys("level 1", keysBefore_);
+                Key(fw::VK_RETURN);
+                SetFastLevel();
+                phase_ = 3;
+                measuringTicks_ = true;
+                ticks_ = 0;
+                lateness_.clear();
+                keysBefore_ = app_.GetStats().keysMeasured;
+                sent_ = 0;
+                BeginPhase(100);
+                break;
+            case 3: {  // 1 ms gravity, a key every 100 ms, for 10 s
+                if (sent_ < kPhaseMs / 100 - 1) {
+                    keys_.Press(sent_++ % 2 == 0 ? XK_Left : XK_Right);
+                    break;
+                }
+                measuringTicks_ = false;
+                const double secs = PhaseSeconds();
+                const double cpu = PhaseCpuPercent();
+                const double tps = static_cast<double>(ticks_) / secs;
+                const double fps =
+                    static_cast<double>(app_.GetStats().framesPresented - framesAtStart_) / secs;
+                std::printf("loop: 1 ms gravity over %.1f s (game %s): %.0f ticks/s (>= 950: %s), "
+                            "%.1f frames/s (display %d Hz: %s), CPU %.1f %% of one core "
+                            "(< 15 %%: %s)\n",
+                            secs, game.gameOn == 1 ? "running" : "OVER", tps, Verdict(tps >= 950),
+                            fps, app_.GetBackend().RefreshHz(),
+                            fps <= app_.GetBackend().RefreshHz() + 0.5 ? "not above" : "ABOVE",
+                            cpu, Verdict(cpu < 15));
+                std::printf("loop: tick lateness at 1 ms gravity: median %.0f us, p99 %.0f us, "
+                            "max %.0f us over %zu ticks\n",
+                            Percentile(lateness_, 0.5), Percentile(lateness_, 0.99),
+                            Percentile(lateness_, 1.0), lateness_.size());
+                ReportKeys("1 ms gravity", keysBefore_);
+                conductor_->SetEnabled(false);
+                app_.Terminate();
+                break;
+            }
+        }
+    }
+
+    fw::Application& app_;
+    fw::SteadyClock& clock_;
+    XKeys keys_;
+    std::unique_ptr<fw::TTimer> conductor_;
+    int phase_ = 0;
+    std::int64_t phaseStartUs_ = 0;
+    std::int64_t phaseCpuUs_ = 0;
+    std::uint64_t framesAtStart_ = 0;
+    std::uint64_t keysBefore_ = 0;
+    int sent_ = 0;
+    bool measuringTicks_ = false;
+    std::uint64_t ticks_ = 0;
+    std::vector<std::int64_t> lateness_;
+};
+
+// A child started by StartupRuns: opens the program's window as main() does and reports the
+// time from its parent's fork to the end of the first present, in microseconds, on stdout.
+int StartupChild(std::int64_t launchUs) {
+    fw::SteadyClock clock;
+    fw::Application app(std::make_unique<fw::SdlBackend>(), clock);
+    app.Initialize();
+    app.CreateForm(Form1);
+    fw::TTimer done(app.Timers());
+    done.SetInterval(1);
+    done.OnTimer = [&](fw::TObject*) {
+        if (app.GetStats().firstPresentUs >= 0) app.Terminate();
+    };
+    done.SetEnabled(true);
+    app.Run();
+    std::printf("%lld\n", static_cast<long long>(app.GetStats().firstPresentUs - launchUs));
+    return 0;
+}
+
+void StartupRuns(const char* self) {
+    std::vector<std::int64_t> us;
+    for (int run = 0; run < kStartupRuns; ++run) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        const std::int64_t launch = fw::SteadyClock().nowUs();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            const std::string arg = std::to_string(launch);
+            execl(self, self, "--startup-child", arg.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char buf[64] = {};
+        const ssize_t n = read(out[0], buf, sizeof buf - 1);
+        close(out[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) us.push_back(std::atoll(buf));
+    }
+    std::printf("loop: start-up to first presented frame: median %.1f ms, max %.1f ms over %zu "
+                "runs (< 150 ms: %s)\n",
+                Percentile(us, 0.5) / 1000, Percentile(us, 1.0) / 1000, us.size(),
+                Verdict(!us.empty() && Percentile(us, 0.5) < 150'000));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 3 && std::strcmp(argv[1], "--startup-child") == 0) {
+            return StartupChild(std::atoll(argv[2]));
+        }
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        StartupRuns("/proc/self/exe");
+        fw::SteadyClock clock;
+        fw::Application app(std::make_unique<fw::SdlBackend>(), clock);
+        app.Initialize();
+        app.CreateForm(Form1);
+        app.ShowMainForm();
+        LoopBench bench(app, clock);
+        bench.Run();
+        return 0;
+    } catch (const fw::FatalError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
