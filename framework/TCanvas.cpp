@@ -2,12 +2,31 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/TControl.h"
 
 namespace fw {
+namespace {
 
+Uint32 MapColor(const SDL_Surface* s, TColor c) {
+    return SDL_MapRGB(s->format, static_cast<Uint8>(GetRValue(c)), static_cast<Uint8>(GetGValue(c)),
+                      static_cast<Uint8>(GetBValue(c)));
+}
+
+// Fills columns a..b (inclusive) of one row, clipped to 0..width - 1.
+void Span(Uint32* row, int width, int a, int b, Uint32 pixel) {
+    a = std::max(a, 0);
+    b = std::min(b, width - 1);
+    if (a <= b) std::fill_n(row + a, b - a + 1, pixel);
+}
+
+}  // namespace
+
+// The rectangle is painted row by row in one pass: each row is pen, or pen, brush and pen
+// again. That gives the same pixels as filling the inside and then drawing the four sides,
+// with a single write per pixel, which matters for a board of 200 small cells.
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
@@ -17,25 +36,29 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int lo = (w - 1) / 2;  // pen extent before the outline
     const int hi = w / 2;        // pen extent after it
 
-    const int outerX = x1 - lo;
-    const int outerY = y1 - lo;
-    const int outerW = right + hi - outerX + 1;
-    const int outerH = bottom + hi - outerY + 1;
-    if (Pen.Color == Brush.Color) {
-        // Outline and inside look the same: one fill does both.
-        FillRect(surface_, outerX, outerY, outerW, outerH, Pen.Color);
-    } else {
-        FillRect(surface_, x1 + 1, y1 + 1, right - x1 - 1, bottom - y1 - 1, Brush.Color);
-        FillRect(surface_, outerX, outerY, outerW, w, Pen.Color);       // top
-        FillRect(surface_, outerX, bottom - lo, outerW, w, Pen.Color);  // bottom
-        FillRect(surface_, outerX, outerY, w, outerH, Pen.Color);       // left
-        FillRect(surface_, right - lo, outerY, w, outerH, Pen.Color);   // right
+    // Outer box covered by the pen, inner box left to the brush; both inclusive.
+    const int outerLeft = x1 - lo, outerRight = right + hi;
+    const int innerLeft = x1 + hi + 1, innerRight = right - lo - 1;
+    const int innerTop = y1 + hi + 1, innerBottom = bottom - lo - 1;
+
+    const Uint32 pen = MapColor(surface_, Pen.Color);
+    const Uint32 brush = MapColor(surface_, Brush.Color);
+    const int firstRow = std::max(y1 - lo, 0);
+    const int lastRow = std::min(bottom + hi, surface_->h - 1);
+    auto* pixels = static_cast<Uint8*>(surface_->pixels);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(pixels + y * surface_->pitch);
+        if (y < innerTop || y > innerBottom || innerLeft > innerRight) {
+            Span(row, surface_->w, outerLeft, outerRight, pen);
+        } else {
+            Span(row, surface_->w, outerLeft, innerLeft - 1, pen);
+            Span(row, surface_->w, innerLeft, innerRight, brush);
+            Span(row, surface_->w, innerRight + 1, outerRight, pen);
+        }
     }
     owner_.Invalidate();
 }
 
-TColor TCanvas::Pixel(int x, int y) const {
-    return ReadPixel(surface_, x, y);
-}
+TColor TCanvas::Pixel(int x, int y) const { return ReadPixel(surface_, x, y); }
 
 }  // namespace fw

@@ -106,8 +106,8 @@ void TControl::PaintChildren(SDL_Surface* target, int x, int y) const {
 }
 
 // Filled by hand rather than with SDL_FillRect: SDL 2.26 writes every row of 64 bytes or more
-// with non-temporal stores, so the board's small cells each cost a trip to memory and a board
-// repaint took about nine times longer than with cached stores.
+// with non-temporal stores, which bypass the cache that the next composition reads from. A
+// board repaint through SDL_FillRect took about nine times as long.
 void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color) {
     SDL_Rect r{x, y, w, h};
     SDL_Rect clip;
