@@ -26,14 +26,14 @@ void Application::Initialize() {
 void Application::ShowMainForm() {
     TForm* form = MainForm();
     if (!form || shown_ == form) return;
-    WindowSpec spec;
-    spec.caption = form->Caption();
-    spec.left = form->Left();
-    spec.top = form->Top();
-    spec.clientWidth = form->ClientWidth();
-    spec.clientHeight = form->ClientHeight();
-    spec.icon = form->Icon().Width > 0 ? &form->Icon() : nullptr;
-    backend_->OpenWindow(spec);
+    WindowSpec window;
+    window.caption = form->Caption();
+    window.left = form->Left();
+    window.top = form->Top();
+    window.clientWidth = form->ClientWidth();
+    window.clientHeight = form->ClientHeight();
+    window.icon = form->Icon().Width > 0 ? &form->Icon() : nullptr;
+    backend_->OpenWindow(window);
     shown_ = form;
     form->DoActivate();
 }
@@ -64,10 +64,12 @@ void Application::AdvanceMs(std::int64_t ms) {
 bool Application::PresentIfDirty() {
     TForm* form = MainForm();
     if (!form || !form->NeedsPaint()) return false;
+    const std::int64_t startUs = clock_.nowUs();
     backend_->Present(form->ComposeFrame());
     ++stats_.framesPresented;
+    const std::int64_t now = clock_.nowUs();
+    stats_.presentTotalUs += now - startUs;
     if (stats_.firstPresentUs < 0 || pendingKeyUs_ >= 0) {
-        const std::int64_t now = clock_.nowUs();
         if (stats_.firstPresentUs < 0) stats_.firstPresentUs = now;
         if (pendingKeyUs_ >= 0) {
             stats_.keyLatencyUs[stats_.keysMeasured++ % Stats::kLatencySamples] =
@@ -115,13 +117,9 @@ int Application::Run() {
             const std::int64_t frameDue = lastPresentUs + framePeriodUs;
             deadline = deadline ? std::min(*deadline, frameDue) : frameDue;
         }
-        int timeoutMs = -1;
-        if (deadline) {
-            now = clock_.nowUs();
-            const std::int64_t waitUs = std::max<std::int64_t>(0, *deadline - now);
-            timeoutMs = static_cast<int>(std::min<std::int64_t>((waitUs + 999) / 1000, 1 << 30));
-        }
-        for (auto ev = backend_->WaitEvent(timeoutMs); ev && !terminated_;
+        std::int64_t timeoutUs = -1;
+        if (deadline) timeoutUs = std::max<std::int64_t>(0, *deadline - clock_.nowUs());
+        for (auto ev = backend_->WaitEvent(timeoutUs); ev && !terminated_;
              ev = backend_->WaitEvent(0)) {
             Handle(*ev);
         }

@@ -30,12 +30,13 @@ struct WindowSpec {
 class Backend {
   public:
     virtual ~Backend() = default;
-    virtual void OpenWindow(const WindowSpec& spec) = 0;
+    virtual void OpenWindow(const WindowSpec& window) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetClientSize(int width, int height) = 0;
     virtual void SetIcon(const TIcon& icon) = 0;
-    // Waits up to timeoutMs (-1: without limit, 0: not at all) for the next input event.
-    virtual std::optional<InputEvent> WaitEvent(int timeoutMs) = 0;
+    // Waits up to timeoutUs microseconds (-1: without limit, 0: not at all) for the next input
+    // event. The wait must not end late by a millisecond: timers of 1 ms rely on it.
+    virtual std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) = 0;
     virtual void Present(SDL_Surface* frame) = 0;
     // Refresh rate of the display showing the window, in Hz.
     virtual int RefreshHz() const = 0;

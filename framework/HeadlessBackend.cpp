@@ -10,12 +10,12 @@ HeadlessBackend::~HeadlessBackend() {
     if (last_) SDL_FreeSurface(last_);
 }
 
-void HeadlessBackend::OpenWindow(const WindowSpec& spec) {
+void HeadlessBackend::OpenWindow(const WindowSpec& window) {
     open_ = true;
-    caption_ = spec.caption;
-    width_ = spec.clientWidth;
-    height_ = spec.clientHeight;
-    hasIcon_ = spec.icon != nullptr;
+    caption_ = window.caption;
+    width_ = window.clientWidth;
+    height_ = window.clientHeight;
+    hasIcon_ = window.icon != nullptr;
 }
 
 void HeadlessBackend::SetClientSize(int width, int height) {
@@ -23,9 +23,9 @@ void HeadlessBackend::SetClientSize(int width, int height) {
     height_ = height;
 }
 
-std::optional<InputEvent> HeadlessBackend::WaitEvent(int timeoutMs) {
+std::optional<InputEvent> HeadlessBackend::WaitEvent(std::int64_t timeoutUs) {
     if (queue_.empty()) {
-        if (timeoutMs < 0) return InputEvent{InputEvent::Kind::Quit, 0, 0};
+        if (timeoutUs < 0) return InputEvent{InputEvent::Kind::Quit, 0, 0};
         return std::nullopt;
     }
     InputEvent ev = queue_.front();

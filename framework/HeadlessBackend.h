@@ -12,13 +12,13 @@ class HeadlessBackend final : public Backend {
     HeadlessBackend() = default;
     ~HeadlessBackend() override;
 
-    void OpenWindow(const WindowSpec& spec) override;
+    void OpenWindow(const WindowSpec& window) override;
     void SetCaption(const std::string& caption) override { caption_ = caption; }
     void SetClientSize(int width, int height) override;
     void SetIcon(const TIcon&) override { hasIcon_ = true; }
     // Pops the next queued event; an empty queue with no time limit reads as Quit, since
     // nothing could ever arrive.
-    std::optional<InputEvent> WaitEvent(int timeoutMs) override;
+    std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
     void Present(SDL_Surface* frame) override;
     int RefreshHz() const override { return 60; }
 

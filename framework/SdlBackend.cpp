@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/Keys.h"
@@ -33,13 +37,13 @@ SdlBackend::~SdlBackend() {
     SDL_Quit();
 }
 
-void SdlBackend::OpenWindow(const WindowSpec& spec) {
-    window_ = SDL_CreateWindow(spec.caption.c_str(), spec.left, spec.top, spec.clientWidth,
-                               spec.clientHeight, SDL_WINDOW_SHOWN);
+void SdlBackend::OpenWindow(const WindowSpec& window) {
+    window_ = SDL_CreateWindow(window.caption.c_str(), window.left, window.top, window.clientWidth,
+                               window.clientHeight, SDL_WINDOW_SHOWN);
     if (!window_) {
         throw FatalError(std::string("cannot open a window: ") + SDL_GetError());
     }
-    if (spec.icon) SetIcon(*spec.icon);
+    if (window.icon) SetIcon(*window.icon);
 }
 
 void SdlBackend::SetCaption(const std::string& caption) {
@@ -57,12 +61,35 @@ void SdlBackend::SetIcon(const TIcon& icon) {
     SDL_FreeSurface(s);
 }
 
-std::optional<InputEvent> SdlBackend::WaitEvent(int timeoutMs) {
+// SDL waits in whole milliseconds and wakes a little after the time asked for, so it is asked
+// only for the whole milliseconds left, and the remainder is slept out precisely. Input that
+// comes during that last part of a millisecond is read right after it.
+bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs) {
+    if (deadlineUs < 0) return SDL_WaitEvent(&ev) != 0;
+    if (SDL_PollEvent(&ev)) return true;
+    const SteadyClock clock;
+    std::int64_t left = deadlineUs - clock.nowUs();
+    if (left >= 1000) {
+        if (SDL_WaitEventTimeout(&ev,
+                                 static_cast<int>(std::min<std::int64_t>(left / 1000, 1 << 30)))) {
+            return true;
+        }
+        left = deadlineUs - clock.nowUs();
+    }
+    if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left));
+    return SDL_PollEvent(&ev) != 0;
+}
+
+std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
+    const SteadyClock clock;
+    const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
     SDL_Event ev;
     for (;;) {
-        const int got = timeoutMs < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, timeoutMs);
-        if (!got) return std::nullopt;
-        const std::int64_t now = SteadyClock().nowUs();
+        if (!NextEvent(ev, deadline)) {
+            if (deadline < 0 || clock.nowUs() >= deadline) return std::nullopt;
+            continue;
+        }
+        const std::int64_t now = clock.nowUs();
         switch (ev.type) {
             case SDL_QUIT:
                 return InputEvent{InputEvent::Kind::Quit, 0, now};
@@ -79,8 +106,7 @@ std::optional<InputEvent> SdlBackend::WaitEvent(int timeoutMs) {
             default:
                 break;
         }
-        // An event of no interest: keep waiting, but never past the caller's time limit.
-        if (timeoutMs >= 0) timeoutMs = 0;
+        // An event of no interest: go on waiting until the deadline.
     }
 }
 

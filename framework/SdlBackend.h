@@ -2,6 +2,7 @@
 #include "framework/Backend.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace fw {
 
@@ -16,15 +17,18 @@ class SdlBackend final : public Backend {
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    void OpenWindow(const WindowSpec& spec) override;
+    void OpenWindow(const WindowSpec& window) override;
     void SetCaption(const std::string& caption) override;
     void SetClientSize(int width, int height) override;
     void SetIcon(const TIcon& icon) override;
-    std::optional<InputEvent> WaitEvent(int timeoutMs) override;
+    std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
     void Present(SDL_Surface* frame) override;
     int RefreshHz() const override;
 
   private:
+    // Waits for the next SDL event until `deadlineUs` on the steady clock (-1: without limit).
+    bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs);
+
     SDL_Window* window_ = nullptr;
 };
 

@@ -59,6 +59,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     owner_.Invalidate();
 }
 
-TColor TCanvas::Pixel(int x, int y) const { return ReadPixel(surface_, x, y); }
+TColor TCanvas::Pixel(int x, int y) const {
+    return ReadPixel(surface_, x, y);
+}
 
 }  // namespace fw
