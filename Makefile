@@ -28,10 +28,12 @@ build-tests: test-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build-tests
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE soak-full
+	@$(MAKE) --no-print-directory test-sanitized
 
 bench: build-tests
 	./$(BUILD_DIR)/bench/blockfall_bench
+	scripts/loop-bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
@@ -58,3 +60,47 @@ package: deps configure
 screenshot: test-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
 	./$(BUILD_DIR)/tests/e2e/blockfall_screenshot docs/screenshot.png
+
+# The test suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# every finding fatal. Tests under Xvfb (e2e) and of packaging run in the release tree only.
+SAN_DIR ?= build-asan
+SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: test-sanitized soak fuzz leak-check
+
+test-sanitized: test-deps
+	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+		-DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+	cmake --build $(SAN_DIR) -j $(JOBS)
+	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
+		-LE 'e2e|packaging|soak-full'
+
+# The soak over 24 hours of virtual time at 1 ms gravity (`make test` runs a shorter one).
+soak: build-tests
+	cd $(BUILD_DIR) && ctest --output-on-failure -L soak-full -V
+
+# libFuzzer on the game (clang, address and undefined-behaviour sanitizers) for FUZZ_SECONDS,
+# starting from the committed corpus; new inputs go to $(FUZZ_DIR)/corpus, crashes to
+# $(FUZZ_DIR)/. `make test` replays the committed corpus in both of its trees.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLOCKFALL_LIBFUZZER=ON \
+		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target blockfall_fuzz
+	mkdir -p $(FUZZ_DIR)/corpus
+	$(SAN_ENV) ./$(FUZZ_DIR)/tests/fuzz/blockfall_fuzz -max_total_time=$(FUZZ_SECONDS) \
+		-max_len=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/ \
+		$(FUZZ_DIR)/corpus tests/fuzz/corpus
+
+# The real program under Xvfb and valgrind memcheck through a scripted session.
+leak-check: build-tests
+	@scripts/install-deps.sh leakcheck
+	scripts/leak-check.sh $(BUILD_DIR)

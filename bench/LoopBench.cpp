@@ -4,6 +4,7 @@
 //   - idle CPU on the start screen and in pause;
 //   - at 1 ms gravity: ticks delivered, frames presented, CPU, tick lateness;
 //   - key press to presented frame, keys sent through XTest.
+// With --send-keys it only drives another process's window (scripts/leak-check.sh).
 // Phases are driven by a timer of the loop itself, so everything stays on the one UI thread.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -51,7 +52,9 @@ double Percentile(std::vector<std::int64_t> v, double p) {
     return static_cast<double>(v[std::min(i, v.size() - 1)]);
 }
 
-const char* Verdict(bool ok) { return ok ? "goal met" : "GOAL MISSED"; }
+const char* Verdict(bool ok) {
+    return ok ? "goal met" : "GOAL MISSED";
+}
 
 // Sends key presses to the X server as a keyboard would, through a connection of its own.
 class XKeys {
@@ -110,8 +113,11 @@ class LoopBench {
         phaseStartUs_ = clock_.nowUs();
         phaseCpuUs_ = CpuUs();
         framesAtStart_ = app_.GetStats().framesPresented;
+        presentUsAtStart_ = app_.GetStats().presentTotalUs;
     }
-    double PhaseSeconds() const { return static_cast<double>(clock_.nowUs() - phaseStartUs_) / 1e6; }
+    double PhaseSeconds() const {
+        return static_cast<double>(clock_.nowUs() - phaseStartUs_) / 1e6;
+    }
     double PhaseCpuPercent() const {
         return 100.0 * static_cast<double>(CpuUs() - phaseCpuUs_) /
                static_cast<double>(clock_.nowUs() - phaseStartUs_);
@@ -142,9 +148,10 @@ class LoopBench {
         for (std::uint64_t i = measuredBefore; i < st.keysMeasured; ++i) {
             v.push_back(st.keyLatencyUs[i % fw::Application::Stats::kLatencySamples]);
         }
-        std::printf("loop: key press to presented frame (%s): median %.2f ms, p99 %.2f ms over %zu"
-                    " keys\n",
-                    what, Percentile(v, 0.5) / 1000, Percentile(v, 0.99) / 1000, v.size());
+        std::printf(
+            "loop: key press to presented frame (%s): median %.2f ms, p99 %.2f ms over %zu"
+            " keys\n",
+            what, Percentile(v, 0.5) / 1000, Percentile(v, 0.99) / 1000, v.size());
     }
 
     // One conductor tick: the end of a phase, or a key press within a key phase.
@@ -152,8 +159,9 @@ class LoopBench {
         switch (phase_) {
             case 0: {  // the start screen was idle
                 const double cpu = PhaseCpuPercent();
-                std::printf("loop: idle CPU on the start screen over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
-                            PhaseSeconds(), cpu, Verdict(cpu < 0.5));
+                std::printf(
+                    "loop: idle CPU on the start screen over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
+                    PhaseSeconds(), cpu, Verdict(cpu < 0.5));
                 Key(fw::VK_RETURN);
                 Key(fw::VK_ESCAPE);
                 phase_ = 1;
@@ -198,17 +206,32 @@ class LoopBench {
                 const double tps = static_cast<double>(ticks_) / secs;
                 const double fps =
                     static_cast<double>(app_.GetStats().framesPresented - framesAtStart_) / secs;
-                std::printf("loop: 1 ms gravity over %.1f s (game %s): %.0f ticks/s (>= 950: %s), "
-                            "%.1f frames/s (display %d Hz: %s), CPU %.1f %% of one core "
-                            "(< 15 %%: %s)\n",
-                            secs, game.gameOn == 1 ? "running" : "OVER", tps, Verdict(tps >= 950),
-                            fps, app_.GetBackend().RefreshHz(),
-                            fps <= app_.GetBackend().RefreshHz() + 0.5 ? "not above" : "ABOVE",
-                            cpu, Verdict(cpu < 15));
-                std::printf("loop: tick lateness at 1 ms gravity: median %.0f us, p99 %.0f us, "
-                            "max %.0f us over %zu ticks\n",
-                            Percentile(lateness_, 0.5), Percentile(lateness_, 0.99),
-                            Percentile(lateness_, 1.0), lateness_.size());
+                std::printf(
+                    "loop: 1 ms gravity over %.1f s (game %s): %.0f ticks/s (>= 950: %s), "
+                    "%.1f frames/s (display %d Hz: %s), CPU %.1f %% of one core "
+                    "(< 15 %%: %s)\n",
+                    secs, game.gameOn == 1 ? "running" : "OVER", tps, Verdict(tps >= 950), fps,
+                    app_.GetBackend().RefreshHz(),
+                    fps <= app_.GetBackend().RefreshHz() + 0.5 ? "not above" : "ABOVE", cpu,
+                    Verdict(cpu < 15));
+                std::printf(
+                    "loop: tick lateness at 1 ms gravity: median %.0f us, p99 %.0f us, "
+                    "max %.0f us over %zu ticks\n",
+                    Percentile(lateness_, 0.5), Percentile(lateness_, 0.99),
+                    Percentile(lateness_, 1.0), lateness_.size());
+                const std::uint64_t frames = app_.GetStats().framesPresented - framesAtStart_;
+                const auto late = std::count_if(lateness_.begin(), lateness_.end(),
+                                                [](std::int64_t us) { return us >= 1000; });
+                std::printf(
+                    "loop: at 1 ms gravity %.0f periods/s went without a tick; %.1f %% of "
+                    "ticks came a period or more late; a frame took %.2f ms to compose "
+                    "and present (mean of %llu)\n",
+                    1000.0 - tps,
+                    100.0 * static_cast<double>(late) /
+                        static_cast<double>(std::max<std::size_t>(1, lateness_.size())),
+                    static_cast<double>(app_.GetStats().presentTotalUs - presentUsAtStart_) /
+                        1000.0 / static_cast<double>(std::max<std::uint64_t>(1, frames)),
+                    static_cast<unsigned long long>(frames));
                 ReportKeys("1 ms gravity", keysBefore_);
                 conductor_->SetEnabled(false);
                 app_.Terminate();
@@ -225,6 +248,7 @@ class LoopBench {
     std::int64_t phaseStartUs_ = 0;
     std::int64_t phaseCpuUs_ = 0;
     std::uint64_t framesAtStart_ = 0;
+    std::int64_t presentUsAtStart_ = 0;
     std::uint64_t keysBefore_ = 0;
     int sent_ = 0;
     bool measuringTicks_ = false;
@@ -232,13 +256,90 @@ class LoopBench {
     std::vector<std::int64_t> lateness_;
 };
 
-// A child started by StartupRuns: opens the program's window as main() does and reports the
-// time from its parent's fork to the end of the first present, in microseconds, on stdout.
+// Waits for the top-level window titled `title`, points into it, sends the keys of `script`
+// ("Return Left*3 pause:500 Space ..."; a word is an X keysym name, *n repeats it, pause:ms
+// waits) a fixed time apart, then asks the window to close as a window manager would.
+// Used by scripts/leak-check.sh to drive the real program.
+int SendKeys(const char* title, const std::string& script) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return 1;
+    Window target = 0;
+    for (int tries = 0; tries < 1200 && !target; ++tries) {
+        Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy, root, &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n && !target; ++i) {
+                char* name = nullptr;
+                if (XFetchName(dpy, children[i], &name) && name) {
+                    if (std::strcmp(name, title) == 0) target = children[i];
+                    XFree(name);
+                }
+            }
+            if (children) XFree(children);
+        }
+        if (!target) usleep(100'000);
+    }
+    if (!target) {
+        std::fprintf(stderr, "send-keys: no window \"%s\"\n", title);
+        return 1;
+    }
+    usleep(500'000);
+    XWindowAttributes wa{};
+    XGetWindowAttributes(dpy, target, &wa);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, target, DefaultRootWindow(dpy), wa.width / 2, wa.height / 2, &x, &y,
+                          &child);
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XSync(dpy, False);
+    std::size_t pos = 0;
+    while (pos < script.size()) {
+        const std::size_t end = std::min(script.find(' ', pos), script.size());
+        std::string word = script.substr(pos, end - pos);
+        pos = end + 1;
+        if (word.empty()) continue;
+        if (word.rfind("pause:", 0) == 0) {
+            usleep(static_cast<useconds_t>(std::atoi(word.c_str() + 6)) * 1000);
+            continue;
+        }
+        int repeat = 1;
+        if (const auto star = word.find('*'); star != std::string::npos) {
+            repeat = std::atoi(word.c_str() + star + 1);
+            word.resize(star);
+        }
+        const KeyCode code = XKeysymToKeycode(dpy, XStringToKeysym(word.c_str()));
+        for (int i = 0; i < repeat; ++i) {
+            XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+            XFlush(dpy);
+            usleep(150'000);
+        }
+    }
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, target, False, NoEventMask, &ev);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return 0;
+}
+
+// A child started by StartupRuns: opens the program's window as main() does and reports, in
+// microseconds from its parent's fork, when main() began, when SDL had started, when the fonts
+// were ready, when the window had been created and laid out, and when the first present ended.
 int StartupChild(std::int64_t launchUs) {
     fw::SteadyClock clock;
+    const std::int64_t mainUs = clock.nowUs();
     fw::Application app(std::make_unique<fw::SdlBackend>(), clock);
+    const std::int64_t sdlUs = clock.nowUs();
     app.Initialize();
+    const std::int64_t fontUs = clock.nowUs();
     app.CreateForm(Form1);
+    const std::int64_t formUs = clock.nowUs();
     fw::TTimer done(app.Timers());
     done.SetInterval(1);
     done.OnTimer = [&](fw::TObject*) {
@@ -246,12 +347,15 @@ int StartupChild(std::int64_t launchUs) {
     };
     done.SetEnabled(true);
     app.Run();
-    std::printf("%lld\n", static_cast<long long>(app.GetStats().firstPresentUs - launchUs));
+    std::printf("%lld %lld %lld %lld %lld\n", static_cast<long long>(mainUs - launchUs),
+                static_cast<long long>(sdlUs - launchUs), static_cast<long long>(fontUs - launchUs),
+                static_cast<long long>(formUs - launchUs),
+                static_cast<long long>(app.GetStats().firstPresentUs - launchUs));
     return 0;
 }
 
 void StartupRuns(const char* self) {
-    std::vector<std::int64_t> us;
+    std::vector<std::int64_t> phases[5];
     for (int run = 0; run < kStartupRuns; ++run) {
         int out[2];
         if (pipe(out) != 0) return;
@@ -266,23 +370,37 @@ void StartupRuns(const char* self) {
             _exit(127);
         }
         close(out[1]);
-        char buf[64] = {};
+        char buf[160] = {};
         const ssize_t n = read(out[0], buf, sizeof buf - 1);
         close(out[0]);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) us.push_back(std::atoll(buf));
+        long long v[5];
+        if (n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+            std::sscanf(buf, "%lld %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) {
+            for (int i = 0; i < 5; ++i) phases[i].push_back(v[i]);
+        }
     }
-    std::printf("loop: start-up to first presented frame: median %.1f ms, max %.1f ms over %zu "
-                "runs (< 150 ms: %s)\n",
-                Percentile(us, 0.5) / 1000, Percentile(us, 1.0) / 1000, us.size(),
-                Verdict(!us.empty() && Percentile(us, 0.5) < 150'000));
+    const std::vector<std::int64_t>& us = phases[4];
+    std::printf(
+        "loop: start-up to first presented frame: median %.1f ms, max %.1f ms over %zu "
+        "runs (< 150 ms: %s)\n",
+        Percentile(us, 0.5) / 1000, Percentile(us, 1.0) / 1000, us.size(),
+        Verdict(!us.empty() && Percentile(us, 0.5) < 150'000));
+    std::printf(
+        "loop: start-up medians from the fork: main() %.1f ms, SDL started %.1f ms, fonts "
+        "ready %.1f ms, window created and laid out %.1f ms, first present %.1f ms\n",
+        Percentile(phases[0], 0.5) / 1000, Percentile(phases[1], 0.5) / 1000,
+        Percentile(phases[2], 0.5) / 1000, Percentile(phases[3], 0.5) / 1000,
+        Percentile(us, 0.5) / 1000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
+        if (argc == 4 && std::strcmp(argv[1], "--send-keys") == 0)
+            return SendKeys(argv[2], argv[3]);
         if (argc == 3 && std::strcmp(argv[1], "--startup-child") == 0) {
             return StartupChild(std::atoll(argv[2]));
         }

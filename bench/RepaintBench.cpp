@@ -1,15 +1,21 @@
 // Full repaints beside a memset of the same number of bytes, in the same run:
 //   make bench   (or ./build/bench/blockfall_bench)
+// The per-tick work at 1 ms gravity (timerTtmFall), the level-up repaint (appBg(1)) and the
+// board repaint each come with their baseline; the fills show what one rectangle costs through
+// SDL's own fill and through the framework's.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "framework/Application.h"
 #include "framework/HeadlessBackend.h"
+#include "framework/TControl.h"
+#include "framework/TTimer.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
@@ -32,6 +38,14 @@ struct Game {
                 game.colorAt(x, y) = fw::RGB(55, 109, 230);
             }
         }
+    }
+    // Level 13, as a game that got there has it: 1 ms gravity and a 200 ms lock delay.
+    void AtLevel13() {
+        game.level = 13;
+        game.levelGoal = 316;
+        game.totalLines = 634;
+        Form1->ttm_fall->SetInterval(1);
+        Form1->ttm_move->SetInterval(200);
     }
 };
 
@@ -76,9 +90,60 @@ void BM_DrawTetriminoMemsetBaseline(benchmark::State& state) {
     MemsetBaseline(state, PictureBytes(Form1->matrix));
 }
 
+// One gravity tick at level 13: a move down and the full repaint of the board, the whole work
+// of a tick at 1 ms gravity. Once the tetrimino rests (each tick is then a refused move that
+// restarts the lock delay), it is put back at the top, so that falling and resting ticks mix
+// as in play.
+void BM_TimerTtmFall(benchmark::State& state) {
+    Game g;
+    g.AtLevel13();
+    for (auto _ : state) {
+        Form1->timerTtmFall(Form1->ttm_fall);
+        if (game.ttmFree == 0) {
+            std::int32_t top = kRows;
+            for (const Cell& c : game.ttmPos) top = std::min(top, c.y);
+            for (Cell& c : game.ttmPos) c.y -= top - 1;
+        }
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * PictureBytes(Form1->matrix)));
+}
+void BM_TimerTtmFallMemsetBaseline(benchmark::State& state) {
+    Game g;
+    MemsetBaseline(state, PictureBytes(Form1->matrix));
+}
+
+// One fill of the whole board picture, through SDL and through the framework.
+void BM_SdlFillRectBoard(benchmark::State& state) {
+    Game g;
+    SDL_Surface* s = Form1->matrix->Canvas().Surface();
+    Uint32 colour = 0;
+    for (auto _ : state) {
+        SDL_FillRect(s, nullptr, colour++);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * PictureBytes(Form1->matrix)));
+}
+void BM_FrameworkFillRectBoard(benchmark::State& state) {
+    Game g;
+    SDL_Surface* s = Form1->matrix->Canvas().Surface();
+    fw::TColor colour = 0;
+    for (auto _ : state) {
+        fw::FillRect(s, 0, 0, s->w, s->h, colour++);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(state.iterations() * PictureBytes(Form1->matrix)));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TimerTtmFall);
+BENCHMARK(BM_TimerTtmFallMemsetBaseline);
 BENCHMARK(BM_AppBgFullRepaint);
 BENCHMARK(BM_AppBgMemsetBaseline);
 BENCHMARK(BM_DrawTetrimino);
 BENCHMARK(BM_DrawTetriminoMemsetBaseline);
+BENCHMARK(BM_SdlFillRectBoard);
+BENCHMARK(BM_FrameworkFillRectBoard);

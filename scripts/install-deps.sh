@@ -8,11 +8,16 @@ build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev)
 
 package_pkgs=(dpkg-dev)
+# `make fuzz` (libFuzzer comes with clang's runtime) and scripts/leak-check.sh.
+fuzz_pkgs=(clang-14 libclang-rt-14-dev)
+leak_pkgs=(valgrind)
 
 want=("${build_pkgs[@]}")
 case "${1:-run}" in
     test) want+=("${test_pkgs[@]}") ;;
     package) want+=("${package_pkgs[@]}") ;;
+    fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+    leakcheck) want+=("${test_pkgs[@]}" "${leak_pkgs[@]}") ;;
 esac
 
 missing=()
