@@ -13,16 +13,10 @@ for f in "$program" "$driver"; do
     [ -x "$f" ] || { echo "leak-check: $f is missing (make build-tests)" >&2; exit 1; }
 done
 
-display_file="$(mktemp)"
+# shellcheck source=scripts/xvfb.sh
+. "$here/xvfb.sh"
 log="$build_dir/leak-check.log"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$display_file")" SDL_VIDEODRIVER=x11
+start_private_xvfb
 
 valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
     --errors-for-leak-kinds=definite,indirect,possible --track-origins=yes \
