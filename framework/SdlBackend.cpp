@@ -13,6 +13,15 @@
 
 namespace fw {
 
+namespace {
+
+bool EnvironmentSets(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
 SdlBackend::SdlBackend(const std::string& windowClass) {
     if (!windowClass.empty()) {
         // Read by the video backend when SDL_Init opens the display. Neither call replaces what
@@ -25,10 +34,30 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
     // surface with an OpenGL renderer, re-creating the window at the first present and starting
     // the GL driver's worker threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+    // Where the environment names no display there is nothing to try; where it names only an
+    // X display, only X is tried (a failed Wayland probe would print lines of its own).
+    const bool driverChosen = EnvironmentSets("SDL_VIDEODRIVER");
+    if (!driverChosen) {
+        if (!EnvironmentSets("DISPLAY") && !EnvironmentSets("WAYLAND_DISPLAY")) {
+            throw FatalError(
+                "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        }
+        if (!EnvironmentSets("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
                          ")");
+    }
+    // SDL's last resort draws off-screen, where the game would run unseen for ever: that is no
+    // display either, unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !driverChosen) {
+        SDL_Quit();
+        throw FatalError("cannot open a window: no usable display (SDL can draw only off-screen)");
     }
 }
 

@@ -16,6 +16,7 @@ using namespace e2e;
 struct NoDisplayCase {
     const char* name;
     std::function<std::optional<std::string>()> display;
+    std::optional<std::string> videoDriver = "x11";
 };
 
 // The e2e sessions take display numbers from 90 upwards; one far above them stays unserved.
@@ -27,12 +28,14 @@ const NoDisplayCase kCases[] = {
     {"UnservedDisplayNumber", UnservedDisplay},
     {"DisplayUnset", [] { return std::optional<std::string>(); }},
     {"MalformedDisplayName", [] { return std::optional<std::string>("no-such-display"); }},
+    // SDL left to choose falls back to drawing off-screen: still no display for a player.
+    {"DisplayUnsetAndNoDriverChosen", [] { return std::optional<std::string>(); }, std::nullopt},
 };
 
 class NoDisplayTest : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplayTest, PrintsOneLineOnStderrAndExitsWithCodeOne) {
-    GameProcess game(GetParam().display());
+    GameProcess game(GetParam().display(), GetParam().videoDriver);
 
     const auto status = game.WaitForExit(kPatience);
     ASSERT_TRUE(status) << "the game hangs without a display";

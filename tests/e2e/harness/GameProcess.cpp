@@ -2,7 +2,8 @@
 
 namespace e2e {
 
-GameProcess::GameProcess(const std::optional<std::string>& display)
+GameProcess::GameProcess(const std::optional<std::string>& display,
+                         const std::optional<std::string>& videoDriver)
     : stdout_("blockfall-stdout"), stderr_("blockfall-stderr") {
     ChildProcess::Options o;
     o.program = BLOCKFALL_BINARY;
@@ -10,7 +11,7 @@ GameProcess::GameProcess(const std::optional<std::string>& display)
     // Pin SDL to X11 so that neither a Wayland compositor nor a console of the machine
     // running the tests can stand in for the display under test.
     o.env["WAYLAND_DISPLAY"] = std::nullopt;
-    o.env["SDL_VIDEODRIVER"] = "x11";
+    o.env["SDL_VIDEODRIVER"] = videoDriver;
     o.stdoutPath = stdout_.Path();
     o.stderrPath = stderr_.Path();
     process_ = std::make_unique<ChildProcess>(o);

@@ -10,10 +10,12 @@ namespace e2e {
 
 // The real blockfall program, started with DISPLAY set to `display` (or unset for nullopt)
 // and nothing else of the environment's display settings: it never sees the DISPLAY of the
-// environment that runs the tests. Its stdout and stderr are kept for the test to read.
+// environment that runs the tests. SDL is pinned to `videoDriver` (left to choose for
+// nullopt). Its stdout and stderr are kept for the test to read.
 class GameProcess {
   public:
-    explicit GameProcess(const std::optional<std::string>& display);
+    explicit GameProcess(const std::optional<std::string>& display,
+                         const std::optional<std::string>& videoDriver = "x11");
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
