@@ -31,7 +31,7 @@ done
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || command -v sudo >/dev/null 2>&1; then
+elif command -v sudo >/dev/null 2>&1; then
     as_root=(sudo)
 else
     echo "error: packages ${missing[*]} are missing and neither root nor sudo is available to install them" >&2
