@@ -10,11 +10,6 @@
 namespace fw {
 namespace {
 
-Uint32 MapColor(const SDL_Surface* s, TColor c) {
-    return SDL_MapRGB(s->format, static_cast<Uint8>(GetRValue(c)), static_cast<Uint8>(GetGValue(c)),
-                      static_cast<Uint8>(GetBValue(c)));
-}
-
 // Fills columns a..b (inclusive) of one row, clipped to 0..width - 1.
 void Span(Uint32* row, int width, int a, int b, Uint32 pixel) {
     a = std::max(a, 0);

@@ -114,15 +114,18 @@ void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color) {
     SDL_GetClipRect(target, &clip);
     SDL_Rect part;
     if (w <= 0 || h <= 0 || !SDL_IntersectRect(&r, &clip, &part)) return;
-    const Uint32 pixel =
-        SDL_MapRGB(target->format, static_cast<Uint8>(GetRValue(color)),
-                   static_cast<Uint8>(GetGValue(color)), static_cast<Uint8>(GetBValue(color)));
+    const Uint32 pixel = MapColor(target, color);
     // The first row is filled pixel by pixel, the others are copies of it, which the C library
     // does with the widest stores the processor has.
     auto* first = static_cast<Uint8*>(target->pixels) + part.y * target->pitch + part.x * 4;
     std::fill_n(reinterpret_cast<Uint32*>(first), part.w, pixel);
     const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
     for (int i = 1; i < part.h; ++i) std::memcpy(first + i * target->pitch, first, bytes);
+}
+
+std::uint32_t MapColor(const SDL_Surface* surface, TColor color) {
+    return SDL_MapRGB(surface->format, static_cast<Uint8>(GetRValue(color)),
+                      static_cast<Uint8>(GetGValue(color)), static_cast<Uint8>(GetBValue(color)));
 }
 
 TColor ReadPixel(const SDL_Surface* surface, int x, int y) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL_rect.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ class ClipScope {
 
 // Fills a rectangle of `target`, clipped to its clip rectangle.
 void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color);
+// The pixel value of a colour in the surface's format.
+std::uint32_t MapColor(const SDL_Surface* surface, TColor color);
 // The colour of one pixel of a 32-bit surface; 0 outside it.
 TColor ReadPixel(const SDL_Surface* surface, int x, int y);
 

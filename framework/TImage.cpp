@@ -24,7 +24,7 @@ TImage::~TImage() {
 TCanvas& TImage::Canvas() {
     if (!canvas_) {
         picture_ = CreatePictureSurface(Width(), Height());
-        SDL_FillRect(picture_, nullptr, SDL_MapRGB(picture_->format, 255, 255, 255));
+        FillRect(picture_, 0, 0, picture_->w, picture_->h, clWhite);
         canvas_ = std::make_unique<TCanvas>(picture_, *this);
     }
     return *canvas_;
