@@ -69,13 +69,10 @@ bool Application::PresentIfDirty() {
     ++stats_.framesPresented;
     const std::int64_t now = clock_.nowUs();
     stats_.presentTotalUs += now - startUs;
-    if (stats_.firstPresentUs < 0 || pendingKeyUs_ >= 0) {
-        if (stats_.firstPresentUs < 0) stats_.firstPresentUs = now;
-        if (pendingKeyUs_ >= 0) {
-            stats_.keyLatencyUs[stats_.keysMeasured++ % Stats::kLatencySamples] =
-                now - pendingKeyUs_;
-            pendingKeyUs_ = -1;
-        }
+    if (stats_.firstPresentUs < 0) stats_.firstPresentUs = now;
+    if (pendingKeyUs_ >= 0) {
+        stats_.keyLatencyUs[stats_.keysMeasured++ % Stats::kLatencySamples] = now - pendingKeyUs_;
+        pendingKeyUs_ = -1;
     }
     return true;
 }
