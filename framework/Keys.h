@@ -9,6 +9,7 @@ namespace fw {
 enum : std::uint16_t {
     VK_BACK = 8,
     VK_TAB = 9,
+    VK_CLEAR = 12,
     VK_RETURN = 13,
     VK_SHIFT = 16,
     VK_CONTROL = 17,
@@ -28,6 +29,7 @@ enum : std::uint16_t {
     VK_INSERT = 45,
     VK_DELETE = 46,
     VK_NUMPAD0 = 96,
+    VK_DECIMAL = 110,
     VK_F1 = 112,
     VK_F12 = 123,
 };
@@ -36,7 +38,9 @@ enum : std::uint16_t {
 using TShiftState = std::uint8_t;
 enum : TShiftState { ssShift = 1, ssCtrl = 2, ssAlt = 4 };
 
-// The virtual-key code of an SDL key, or 0 for a key without one.
-std::uint16_t VirtualKeyFromSdl(SDL_Keycode key);
+// The virtual-key code of an SDL key, or 0 for a key without one. The number pad's digit and
+// decimal keys give digits while NumLock is on and the keys printed below the digits (arrows,
+// Home, End, Page Up/Down, Insert, Delete, Clear) while it is off, as desktop keyboards do.
+std::uint16_t VirtualKeyFromSdl(SDL_Keycode key, bool numLock = true);
 
 }  // namespace fw
