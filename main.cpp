@@ -7,6 +7,7 @@
 #include "ui/Unit1.h"
 
 int main() {
+    fw::SetProgramName("blockfall");
     try {
         fw::SteadyClock clock;
         fw::Application app(std::make_unique<fw::SdlBackend>("blockfall"), clock);
@@ -14,7 +15,7 @@ int main() {
         app.CreateForm(Form1);
         return app.Run();
     } catch (const fw::FatalError& e) {
-        std::cerr << "blockfall: " << e.what() << '\n';
+        std::cerr << fw::ProgramName() << ": " << e.what() << '\n';
         return 1;
     }
 }

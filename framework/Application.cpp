@@ -32,6 +32,8 @@ void Application::ShowMainForm() {
     window.top = form->Top();
     window.clientWidth = form->ClientWidth();
     window.clientHeight = form->ClientHeight();
+    window.frameWidth = form->OuterWidth() - form->ClientWidth();
+    window.frameHeight = form->OuterHeight() - form->ClientHeight();
     window.icon = form->Icon().Width > 0 ? &form->Icon() : nullptr;
     backend_->OpenWindow(window);
     shown_ = form;
@@ -91,6 +93,9 @@ void Application::Handle(const InputEvent& ev) {
             break;
         case InputEvent::Kind::Exposed:
             if (TForm* form = MainForm()) form->Invalidate();
+            break;
+        case InputEvent::Kind::Resized:
+            if (TForm* form = MainForm()) form->WindowResized(ev.width, ev.height);
             break;
     }
 }

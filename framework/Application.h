@@ -78,6 +78,8 @@ class Application {
 
     // One input event, as the loop delivers it.
     void DispatchKey(std::uint16_t key, TShiftState shift = 0);
+    // One event from the platform, handled as the loop handles it.
+    void Handle(const InputEvent& ev);
     // Delivers every timer tick due now.
     void ProcessTimers();
     // With a ManualClock: moves virtual time forward by `ms`, delivering the ticks that fall
@@ -96,7 +98,6 @@ class Application {
         std::unique_ptr<TForm> form;
         std::function<void()> clearRef;
     };
-    void Handle(const InputEvent& ev);
 
     std::unique_ptr<Backend> backend_;
     Clock& clock_;

@@ -10,10 +10,13 @@ namespace fw {
 struct TIcon;
 
 struct InputEvent {
-    enum class Kind { Quit, KeyDown, Exposed };
+    // Resized: the user or the desktop changed the window's size (maximised it, say).
+    enum class Kind { Quit, KeyDown, Exposed, Resized };
     Kind kind = Kind::Quit;
     std::uint16_t key = 0;         // virtual-key code of a KeyDown
     std::int64_t timestampUs = 0;  // when the platform saw the event, on the steady clock
+    int width = 0;                 // the new client size of a Resized, in the form's pixels
+    int height = 0;
 };
 
 struct WindowSpec {
@@ -22,11 +25,16 @@ struct WindowSpec {
     int top = 0;
     int clientWidth = 0;
     int clientHeight = 0;
+    // The frame the form allows around its client area; left and top place the frame's corner.
+    int frameWidth = 0;
+    int frameHeight = 0;
     const TIcon* icon = nullptr;
 };
 
-// What the application needs of the platform: one fixed-size window, its input and the
-// presenting of composed frames. An SDL window in the program, a headless one in tests.
+// What the application needs of the platform: one window, its input and the presenting of
+// composed frames. The window may be maximised; it is never made smaller than it was opened.
+// A desktop that enlarges programs N times shows each pixel of a frame as an N x N square;
+// the form knows nothing of it. An SDL window in the program, a headless one in tests.
 class Backend {
   public:
     virtual ~Backend() = default;
@@ -37,6 +45,8 @@ class Backend {
     // Waits up to timeoutUs microseconds (-1: without limit, 0: not at all) for the next input
     // event. The wait must not end late by a millisecond: timers of 1 ms rely on it.
     virtual std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) = 0;
+    // Shows a frame of the current client size. Throws FatalError when the window can never
+    // show one, so that the program does not run unseen.
     virtual void Present(SDL_Surface* frame) = 0;
     // Refresh rate of the display showing the window, in Hz.
     virtual int RefreshHz() const = 0;

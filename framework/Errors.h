@@ -11,4 +11,8 @@ class FatalError : public std::runtime_error {
     explicit FatalError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The name that begins the program's own error lines ("<name>: what went wrong").
+const std::string& ProgramName();
+void SetProgramName(const std::string& name);
+
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "framework/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +10,9 @@
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/Keys.h"
+#include "framework/SdlX11.h"
 #include "framework/TIcon.h"
+#include "framework/WindowPlacement.h"
 
 namespace fw {
 
@@ -18,6 +21,68 @@ namespace {
 bool EnvironmentSets(const char* name) {
     const char* value = SDL_getenv(name);
     return value && *value;
+}
+
+bool DriverIs(const char* name) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcmp(driver, name) == 0;
+}
+
+// The keys SDL holds as down: at a focus change, those that were pressed elsewhere.
+std::vector<int> HeldKeys() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) {
+        if (state[i]) held.push_back(i);
+    }
+    return held;
+}
+
+// Copies `frame` into `screen` with every pixel as an n x n square, as far as `screen` reaches.
+void EnlargeInto(SDL_Surface* frame, SDL_Surface* screen, int n) {
+    if (frame->format->format != screen->format->format || frame->format->BytesPerPixel != 4) {
+        SDL_Rect target{0, 0, frame->w * n, frame->h * n};
+        SDL_BlitScaled(frame, nullptr, screen, &target);
+        return;
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
+    const int width = std::min(screen->w, frame->w * n);
+    const int height = std::min(screen->h, frame->h * n);
+    for (int y = 0; y < height; ++y) {
+        const auto* from =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
+                                            static_cast<std::ptrdiff_t>(y / n) * frame->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(screen->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * screen->pitch);
+        if (y % n != 0) {
+            // A row like the one above it.
+            std::copy_n(to - screen->pitch / 4, width, to);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) to[x] = from[x / n];
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+}
+
+// Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
+// as far as it takes to fit the usable area of the display it is designed for.
+SDL_Point FittedPosition(const WindowSpec& w, int scale) {
+    const ScreenRect designed{w.left * scale, w.top * scale, w.clientWidth * scale + w.frameWidth,
+                              w.clientHeight * scale + w.frameHeight};
+    int display = 0;
+    const SDL_Point corner{designed.left, designed.top};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+            display = i;
+            break;
+        }
+    }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return corner;
+    const ScreenRect fitted = FitToWorkArea(designed, {usable.x, usable.y, usable.w, usable.h});
+    return {fitted.left, fitted.top};
 }
 
 }  // namespace
@@ -59,18 +124,44 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
         SDL_Quit();
         throw FatalError("cannot open a window: no usable display (SDL can draw only off-screen)");
     }
+    onX11_ = DriverIs("x11");
+    if (onX11_) {
+        InstallX11ErrorHandlers();
+        // Raw X events, to learn when another program destroys the window.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
 }
 
 SdlBackend::~SdlBackend() {
+    // Of a window another program destroyed, SDL's teardown can only be refused.
+    if (windowLost_ && onX11_) IgnoreX11ProtocolErrors();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
 void SdlBackend::OpenWindow(const WindowSpec& window) {
-    window_ = SDL_CreateWindow(window.caption.c_str(), window.left, window.top, window.clientWidth,
-                               window.clientHeight, SDL_WINDOW_SHOWN);
+    // Resizable, so that desktops offer to maximise it; never smaller than designed.
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    const bool wayland = DriverIs("wayland");
+    if (wayland) flags |= SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Elsewhere the window is enlarged here, and is placed where the desktop lets it fit.
+    scalesWindow_ = !wayland;
+    scale_ = onX11_ ? X11DesktopScale() : 1;
+    const SDL_Point at = FittedPosition(window, scale_);
+    window_ = SDL_CreateWindow(window.caption.c_str(), at.x, at.y, window.clientWidth * scale_,
+                               window.clientHeight * scale_, flags);
     if (!window_) {
         throw FatalError(std::string("cannot open a window: ") + SDL_GetError());
+    }
+    SDL_SetWindowMinimumSize(window_, window.clientWidth * scale_, window.clientHeight * scale_);
+    if (wayland) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) {
+            throw FatalError(std::string("cannot show the window: no renderer for it (") +
+                             SDL_GetError() + "; are Mesa's EGL drivers installed?)");
+        }
     }
     if (window.icon) SetIcon(*window.icon);
 }
@@ -80,7 +171,7 @@ void SdlBackend::SetCaption(const std::string& caption) {
 }
 
 void SdlBackend::SetClientSize(int width, int height) {
-    if (window_) SDL_SetWindowSize(window_, width, height);
+    if (window_) SDL_SetWindowSize(window_, width * scale_, height * scale_);
 }
 
 void SdlBackend::SetIcon(const TIcon& icon) {
@@ -118,33 +209,116 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
             if (deadline < 0 || clock.nowUs() >= deadline) return std::nullopt;
             continue;
         }
-        const std::int64_t now = clock.nowUs();
-        switch (ev.type) {
-            case SDL_QUIT:
-                return InputEvent{InputEvent::Kind::Quit, 0, now};
-            case SDL_KEYDOWN:
-                if (const std::uint16_t vk = VirtualKeyFromSdl(ev.key.keysym.sym)) {
-                    return InputEvent{InputEvent::Kind::KeyDown, vk, now};
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                    return InputEvent{InputEvent::Kind::Exposed, 0, now};
-                }
-                break;
-            default:
-                break;
-        }
+        if (auto event = Translate(ev, clock.nowUs())) return event;
         // An event of no interest: go on waiting until the deadline.
     }
 }
 
+std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_t nowUs) {
+    switch (ev.type) {
+        case SDL_QUIT:
+            return InputEvent{InputEvent::Kind::Quit, 0, nowUs};
+        case SDL_KEYDOWN: {
+            // SDL reports keys held elsewhere as pressed when the focus arrives: no command.
+            if (!focusKeys_.IsPress(ev.key.keysym.scancode)) break;
+            const bool numLock = (ev.key.keysym.mod & KMOD_NUM) != 0;
+            if (const std::uint16_t vk = VirtualKeyFromSdl(ev.key.keysym.sym, numLock)) {
+                return InputEvent{InputEvent::Kind::KeyDown, vk, nowUs};
+            }
+            break;
+        }
+        case SDL_KEYUP:
+            focusKeys_.Released(ev.key.keysym.scancode);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                    return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    focusKeys_.FocusGained(HeldKeys());
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusKeys_.FocusLost();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    InputEvent resized{InputEvent::Kind::Resized, 0, nowUs};
+                    resized.width =
+                        scalesWindow_ ? ToFramePixels(ev.window.data1) : ev.window.data1;
+                    resized.height =
+                        scalesWindow_ ? ToFramePixels(ev.window.data2) : ev.window.data2;
+                    return resized;
+                }
+                default:
+                    break;
+            }
+            break;
+        case SDL_SYSWMEVENT:
+            if (ev.syswm.msg && X11WindowDestroyed(*ev.syswm.msg, window_)) {
+                windowLost_ = true;
+                throw FatalError("the window was closed by another program");
+            }
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
 void SdlBackend::Present(SDL_Surface* frame) {
     if (!window_) return;
+    if (renderer_) {
+        PresentWithRenderer(frame);
+    } else {
+        PresentToSurface(frame);
+    }
+}
+
+void SdlBackend::PresentToSurface(SDL_Surface* frame) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
-    if (!screen) return;
-    SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    if (!screen) {
+        throw FatalError(
+            std::string("cannot show the window: SDL gives it no surface to draw on (") +
+            SDL_GetError() + ")");
+    }
+    if (scale_ == 1) {
+        SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    } else {
+        EnlargeInto(frame, screen, scale_);
+    }
     SDL_UpdateWindowSurface(window_);
+}
+
+void SdlBackend::PresentWithRenderer(SDL_Surface* frame) {
+    int textureW = 0;
+    int textureH = 0;
+    if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &textureW, &textureH);
+    if (!texture_ || textureW != frame->w || textureH != frame->h) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, frame->format->format, SDL_TEXTUREACCESS_STREAMING,
+                                     frame->w, frame->h);
+        if (!texture_) {
+            throw FatalError(std::string("cannot show the window: no texture for its frames (") +
+                             SDL_GetError() + ")");
+        }
+        // Each pixel becomes a sharp square, never a blend of its neighbours.
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame->pixels, frame->pitch);
+    // The compositor's scale: the buffer holds that many device pixels per window pixel.
+    int outW = 0;
+    int outH = 0;
+    int winW = 0;
+    int winH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_GetWindowSize(window_, &winW, &winH);
+    scale_ = winW > 0 ? std::max(1, outW / winW) : 1;
+    const SDL_Rect target{0, 0, frame->w * scale_, frame->h * scale_};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, &target) != 0) {
+        throw FatalError(std::string("cannot show the window: ") + SDL_GetError());
+    }
+    SDL_RenderPresent(renderer_);
 }
 
 int SdlBackend::RefreshHz() const {

@@ -1,12 +1,23 @@
 #pragma once
+#include <vector>
+
 #include "framework/Backend.h"
+#include "framework/FocusKeyFilter.h"
 
 struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace fw {
 
 // A real window through SDL2. Construction fails with FatalError when there is no display.
+//
+// On X11 frames are copied into the window's surface in memory. Under Wayland SDL has no such
+// surface, so frames go through an accelerated renderer as a texture. Either way a desktop that
+// enlarges programs N times (Xft.dpi on X11, the output scale under Wayland) gets each pixel of
+// a frame as a crisp N x N square: on X11 the window is made N times larger here, under Wayland
+// the compositor is given a buffer of N times the window's size.
 class SdlBackend final : public Backend {
   public:
     // `windowClass` names the program to the desktop, which matches it against the StartupWMClass
@@ -25,11 +36,29 @@ class SdlBackend final : public Backend {
     void Present(SDL_Surface* frame) override;
     int RefreshHz() const override;
 
+    // Device pixels per pixel of a frame: the desktop's integer scale (1 before the first frame).
+    int Scale() const { return scale_; }
+
   private:
     // Waits for the next SDL event until `deadlineUs` on the steady clock (-1: without limit).
     bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs);
+    // The event the application sees for `ev`, if any.
+    std::optional<InputEvent> Translate(const SDL_Event& ev, std::int64_t nowUs);
+    void PresentToSurface(SDL_Surface* frame);
+    void PresentWithRenderer(SDL_Surface* frame);
+    // Window pixels to frame pixels, rounded up so that frames cover the whole window.
+    int ToFramePixels(int windowPixels) const { return (windowPixels + scale_ - 1) / scale_; }
 
     SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // only when frames go through a renderer
+    SDL_Texture* texture_ = nullptr;
+    bool onX11_ = false;
+    // On X11: the window's size is N times the form's. Under Wayland the window keeps the form's
+    // size and the compositor's buffer scale is read at every present.
+    bool scalesWindow_ = false;
+    int scale_ = 1;
+    bool windowLost_ = false;
+    FocusKeyFilter focusKeys_;
 };
 
 }  // namespace fw

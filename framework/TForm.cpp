@@ -38,6 +38,11 @@ void TForm::SetClientHeight(int h) {
     if (app_.IsShown(*this)) app_.GetBackend().SetClientSize(ClientWidth(), ClientHeight());
 }
 
+void TForm::WindowResized(int clientWidth, int clientHeight) {
+    SetWidth(clientWidth);
+    SetHeight(clientHeight);
+}
+
 SDL_Surface* TForm::ComposeFrame() {
     if (!frame_ || frame_->w != ClientWidth() || frame_->h != ClientHeight()) {
         if (frame_) SDL_FreeSurface(frame_);

@@ -58,6 +58,10 @@ class TForm : public TControl {
     int OuterHeight() const { return ClientHeight() + kFrameHeight; }
     void SetOuterWidth(int w) { SetClientWidth(w - kFrameWidth); }
     void SetOuterHeight(int h) { SetClientHeight(h - kFrameHeight); }
+    // The platform gave the window a new client size (maximised or restored it): the form takes
+    // it as its own, without laying anything out again. The form's colour fills what the
+    // controls leave, and the outer size read from now on is the new one.
+    void WindowResized(int clientWidth, int clientHeight);
 
     std::function<void(TObject* sender)> OnCreate;
     std::function<void(TObject* sender)> OnActivate;
