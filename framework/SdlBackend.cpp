@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "framework/Clock.h"
 #include "framework/Errors.h"
@@ -219,8 +220,10 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
         case SDL_QUIT:
             return InputEvent{InputEvent::Kind::Quit, 0, nowUs};
         case SDL_KEYDOWN: {
-            // SDL reports keys held elsewhere as pressed when the focus arrives: no command.
-            if (!focusKeys_.IsPress(ev.key.keysym.scancode)) break;
+            // SDL reports keys held elsewhere as pressed when the focus arrives: no command. On
+            // X11 a real press comes right after the X server's key press event.
+            const bool delivered = !onX11_ || std::exchange(xKeyPressSeen_, false);
+            if (!delivered || !focusKeys_.IsPress(ev.key.keysym.scancode)) break;
             const bool numLock = (ev.key.keysym.mod & KMOD_NUM) != 0;
             if (const std::uint16_t vk = VirtualKeyFromSdl(ev.key.keysym.sym, numLock)) {
                 return InputEvent{InputEvent::Kind::KeyDown, vk, nowUs};
@@ -253,10 +256,12 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             }
             break;
         case SDL_SYSWMEVENT:
-            if (ev.syswm.msg && X11WindowDestroyed(*ev.syswm.msg, window_)) {
+            if (!ev.syswm.msg) break;
+            if (X11WindowDestroyed(*ev.syswm.msg, window_)) {
                 windowLost_ = true;
                 throw FatalError("the window was closed by another program");
             }
+            xKeyPressSeen_ = X11IsKeyPress(*ev.syswm.msg);
             break;
         default:
             break;

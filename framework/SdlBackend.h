@@ -58,6 +58,7 @@ class SdlBackend final : public Backend {
     bool scalesWindow_ = false;
     int scale_ = 1;
     bool windowLost_ = false;
+    bool xKeyPressSeen_ = false;  // the last X event was a key press
     FocusKeyFilter focusKeys_;
 };
 

@@ -74,6 +74,10 @@ int X11DesktopScale() {
     return ScaleFromDpi(dpi);
 }
 
+bool X11IsKeyPress(const SDL_SysWMmsg& msg) {
+    return msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress;
+}
+
 bool X11WindowDestroyed(const SDL_SysWMmsg& msg, SDL_Window* window) {
     if (msg.subsystem != SDL_SYSWM_X11) return false;
     const XEvent& ev = msg.msg.x11.event;

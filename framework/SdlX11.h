@@ -19,6 +19,10 @@ void IgnoreX11ProtocolErrors();
 // at its final size and place.
 int X11DesktopScale();
 
+// Whether `msg` is a key press the X server delivered: SDL also reports keys as pressed that
+// it only found held down (at a change of focus), with no press behind them.
+bool X11IsKeyPress(const SDL_SysWMmsg& msg);
+
 // Whether `msg` reports that `window`'s X window was destroyed (by another program: the backend
 // destroys its own only after its last event).
 bool X11WindowDestroyed(const SDL_SysWMmsg& msg, SDL_Window* window);

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ class GameProcess {
   public:
     explicit GameProcess(const std::optional<std::string>& display,
                          const std::optional<std::string>& videoDriver = "x11");
+    // The program with these changes to the test's environment (a value sets the variable,
+    // nullopt removes it), and no other.
+    using Environment = std::map<std::string, std::optional<std::string>>;
+    explicit GameProcess(const Environment& env);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

@@ -30,14 +30,14 @@ std::optional<ColumnSpan> GuideBand(const Capture& c) {
     return band;
 }
 
-std::optional<Rect> FindMessageBox(const Capture& c) {
+std::optional<Rect> FindMessageBox(const Capture& c, int centreX) {
     // A row of the top or bottom margin is grey across the whole box; rows through the text
     // may not be grey at the centre column at all.
     std::optional<Rect> box;
     for (int y = 0; y < c.height; ++y) {
-        if (c.At(kMessageCentreX, y) != kMessageGrey) continue;
-        int left = kMessageCentreX;
-        int right = kMessageCentreX;
+        if (c.At(centreX, y) != kMessageGrey) continue;
+        int left = centreX;
+        int right = centreX;
         while (left > 0 && c.At(left - 1, y) == kMessageGrey) --left;
         while (right + 1 < c.width && c.At(right + 1, y) == kMessageGrey) ++right;
         if (right - left + 1 <= 2 * kMessageMargin) continue;

@@ -86,8 +86,9 @@ struct ColumnSpan {
 };
 std::optional<ColumnSpan> GuideBand(const Capture& c);
 
-// The grey message box, found from its margin rows through the column of the window's centre.
-std::optional<Rect> FindMessageBox(const Capture& c);
+// The grey message box, found from its margin rows through the column `centreX`: the window's
+// centre unless the window was made larger.
+std::optional<Rect> FindMessageBox(const Capture& c, int centreX = kMessageCentreX);
 
 // The lines of dark text inside `box`, top to bottom: each the bounding box of the dark pixels
 // of a run of rows separated from the next by rows without any.

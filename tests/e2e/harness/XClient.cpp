@@ -43,6 +43,16 @@ KeySym SymOf(Key key) {
             return XK_Control_L;
         case Key::Space:
             return XK_space;
+        case Key::Pad2:
+            return XK_KP_2;
+        case Key::Pad4:
+            return XK_KP_4;
+        case Key::Pad6:
+            return XK_KP_6;
+        case Key::Pad8:
+            return XK_KP_8;
+        case Key::NumLock:
+            return XK_Num_Lock;
     }
     throw std::logic_error("unknown key");
 }
@@ -160,6 +170,56 @@ void XClient::Move(WindowId window, int x, int y) {
     if (lastErrorCode != 0) throw XError("cannot move the window", lastErrorCode);
 }
 
+Point2 XClient::Position(WindowId window) {
+    lastErrorCode = 0;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y,
+                               &child) ||
+        lastErrorCode != 0) {
+        throw XError("cannot find where the window lies", lastErrorCode);
+    }
+    return {x, y};
+}
+
+XClient::SizeLimits XClient::Limits(WindowId window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    SizeLimits limits;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied)) return limits;
+    if (hints.flags & PMinSize) limits.min = {hints.min_width, hints.min_height};
+    if (hints.flags & PMaxSize) limits.max = {hints.max_width, hints.max_height};
+    return limits;
+}
+
+void XClient::Resize(WindowId window, int width, int height) {
+    lastErrorCode = 0;
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+    if (lastErrorCode != 0) throw XError("cannot resize the window", lastErrorCode);
+}
+
+void XClient::FocusNothing() {
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+}
+
+void XClient::Destroy(WindowId window) {
+    lastErrorCode = 0;
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+    if (lastErrorCode != 0) throw XError("cannot destroy the window", lastErrorCode);
+}
+
+void XClient::SetResources(const std::string& text) {
+    const Window root = DefaultRootWindow(display_);
+    XChangeProperty(display_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    XSync(display_, False);
+}
+
 void XClient::Focus(WindowId window) {
     lastErrorCode = 0;
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
@@ -169,10 +229,20 @@ void XClient::Focus(WindowId window) {
 }
 
 void XClient::Press(Key key) {
+    Hold(key);
+    Release(key);
+}
+
+void XClient::Hold(Key key) {
     const KeyCode code = XKeysymToKeycode(display_, SymOf(key));
     if (code == 0) throw std::runtime_error("the keyboard map has no key for this symbol");
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XSync(display_, False);
+}
+
+void XClient::Release(Key key) {
+    const KeyCode code = XKeysymToKeycode(display_, SymOf(key));
+    if (code == 0) throw std::runtime_error("the keyboard map has no key for this symbol");
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
 }

@@ -15,7 +15,28 @@ namespace e2e {
 using WindowId = unsigned long;
 
 // The keys the game knows, as sent through XTest.
-enum class Key { Return, F1, Escape, Left, Right, Up, Down, ControlL, Space };
+enum class Key {
+    Return,
+    F1,
+    Escape,
+    Left,
+    Right,
+    Up,
+    Down,
+    ControlL,
+    Space,
+    // The number pad's digit keys, by the digit printed on them, and its lock.
+    Pad2,
+    Pad4,
+    Pad6,
+    Pad8,
+    NumLock,
+};
+
+struct Point2 {
+    int x = 0;
+    int y = 0;
+};
 
 struct Size {
     int width = 0;
@@ -49,11 +70,31 @@ class XClient {
                                                 std::chrono::milliseconds timeout);
     std::string Title(WindowId window);
     Size ClientSize(WindowId window);
-    // Move, Focus and Grab throw XError when the window is gone or cannot be read.
+    // Where the window's client area lies on the screen.
+    Point2 Position(WindowId window);
+    // The smallest and largest client size the window asks the desktop for (WM_NORMAL_HINTS); a
+    // largest size of 0 x 0 means none.
+    struct SizeLimits {
+        Size min;
+        Size max;
+    };
+    SizeLimits Limits(WindowId window);
+    // Move, Resize, Focus and Grab throw XError when the window is gone or cannot be read.
     void Move(WindowId window, int x, int y);
+    // Sizes the window's client area as a window manager does when it maximises the window.
+    void Resize(WindowId window, int width, int height);
     void Focus(WindowId window);
+    // Takes the keyboard from every window: key presses go nowhere.
+    void FocusNothing();
+    // Destroys a window of another program, as a misbehaving client may.
+    void Destroy(WindowId window);
+    // Replaces the resource database of the screen (what xrdb loads), such as "Xft.dpi: 192".
+    void SetResources(const std::string& text);
     // Presses and releases `key` through XTest, synchronising with the server after each.
     void Press(Key key);
+    // Only presses `key`, or only releases it.
+    void Hold(Key key);
+    void Release(Key key);
     // The window's client area as the server holds it. The window must lie fully on the screen.
     Capture Grab(WindowId window);
 

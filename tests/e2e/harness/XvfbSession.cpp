@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -62,7 +63,8 @@ int FindUnusedDisplayNumber(int first) {
     throw std::runtime_error("no unused X display number from " + std::to_string(first));
 }
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession(int screenWidth, int screenHeight)
+    : screen_(std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24") {
     int n = kFirstDisplay;
     for (int attempt = 0; attempt < kDisplaysToTry; ++attempt, ++n) {
         n = FindUnusedDisplayNumber(n);
@@ -82,7 +84,7 @@ bool XvfbSession::TryStart(int n) {
     log_ = std::make_unique<TempFile>("blockfall-xvfb");
     ChildProcess::Options o;
     o.program = XVFB_PROGRAM;
-    o.args = {DisplayNameOf(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    o.args = {DisplayNameOf(n), "-screen", "0", screen_, "-nolisten", "tcp"};
     // The server writes its display number on descriptor 3 once it accepts connections, and
     // keeps running when its last client goes instead of resetting under the next one.
     o.args.insert(o.args.end(), {"-displayfd", "3", "-noreset"});
@@ -122,6 +124,11 @@ bool XvfbSession::TryStart(int n) {
 
 XvfbSession::~XvfbSession() {
     if (server_) server_->Stop(kStopGrace);
+}
+
+void XvfbSession::Kill() {
+    server_->Signal(SIGKILL);
+    server_->WaitFor(kStopGrace);
 }
 
 }  // namespace e2e

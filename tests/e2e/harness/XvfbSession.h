@@ -13,18 +13,20 @@ std::string DisplayNameOf(int n);
 // nor a lock file in /tmp, that is one no X server on this machine uses or claims.
 int FindUnusedDisplayNumber(int first);
 
-// A private X server: Xvfb on a display number of its own, with one 1024 x 768 screen of 24-bit
-// colour and no TCP listener. The constructor returns once the server accepts connections; the
-// destructor stops it. It never touches a display it did not start.
+// A private X server: Xvfb on a display number of its own, with one screen of 24-bit colour
+// (1024 x 768 unless told) and no TCP listener. The constructor returns once the server accepts
+// connections; the destructor stops it. It never touches a display it did not start.
 class XvfbSession {
   public:
-    XvfbSession();
+    XvfbSession(int screenWidth = 1024, int screenHeight = 768);
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
 
     int Number() const { return number_; }
     std::string DisplayName() const { return DisplayNameOf(number_); }
+    // Ends the server at once, as a crash would, and waits until it has gone.
+    void Kill();
 
   private:
     // Starts Xvfb on display `n`; false if the server ended without becoming ready, as it does
@@ -32,6 +34,7 @@ class XvfbSession {
     bool TryStart(int n);
 
     int number_ = -1;
+    std::string screen_;
     std::string lastFailure_;  // what the last server that ended early printed
     std::unique_ptr<TempFile> log_;
     std::unique_ptr<ChildProcess> server_;

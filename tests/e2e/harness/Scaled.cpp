@@ -1,0 +1,63 @@
+#include "harness/Scaled.h"
+
+#include <stdexcept>
+
+namespace e2e {
+
+Capture Crop(const Capture& c, int left, int top, int width, int height) {
+    if (!c.Contains(left, top) || !c.Contains(left + width - 1, top + height - 1)) {
+        throw std::out_of_range("the area to crop reaches outside the picture");
+    }
+    Capture out;
+    out.width = width;
+    out.height = height;
+    out.pixels.reserve(static_cast<std::size_t>(width) * height);
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) out.pixels.push_back(c.At(x, y));
+    }
+    return out;
+}
+
+int MixedSquares(const Capture& c, int n) {
+    int mixed = 0;
+    for (int y = 0; y + n <= c.height; y += n) {
+        for (int x = 0; x + n <= c.width; x += n) {
+            const Rgb corner = c.At(x, y);
+            bool same = true;
+            for (int dy = 0; dy < n && same; ++dy) {
+                for (int dx = 0; dx < n && same; ++dx) same = c.At(x + dx, y + dy) == corner;
+            }
+            if (!same) ++mixed;
+        }
+    }
+    return mixed;
+}
+
+Capture Shrunk(const Capture& c, int n) {
+    Capture out;
+    out.width = c.width / n;
+    out.height = c.height / n;
+    out.pixels.reserve(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) out.pixels.push_back(c.At(x * n, y * n));
+    }
+    return out;
+}
+
+std::optional<screen::Point> FindGameOrigin(const Capture& c, int n) {
+    // The frame's top edge: the first row with a run of the frame colour nearly as wide as the
+    // board; the run begins at the board's left edge.
+    const int wanted = (screen::kBoardWidth - 4) * n;
+    for (int y = 0; y < c.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < c.width; ++x) {
+            run = c.At(x, y) == screen::kFrameColour ? run + 1 : 0;
+            if (run < wanted) continue;
+            const int boardLeft = x - wanted + 1;
+            return screen::Point{boardLeft - screen::kBoardLeft * n, y - screen::kBoardTop * n};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace e2e

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+
+#include "harness/Capture.h"
+#include "harness/GameScreen.h"
+
+// Pictures of a window shown N times enlarged: each pixel of the game an N x N square.
+namespace e2e {
+
+// The part of `c` at (left, top) of `width` x `height` pixels; throws if it reaches outside.
+Capture Crop(const Capture& c, int left, int top, int width, int height);
+
+// How many n x n squares of `c` (from its top-left corner) hold more than one colour: 0 for a
+// crisp enlargement, many for a blurred one.
+int MixedSquares(const Capture& c, int n);
+
+// The picture 1/n the size: the top-left pixel of every n x n square.
+Capture Shrunk(const Capture& c, int n);
+
+// Where the game's client area begins inside a larger picture (a compositor's screen) when the
+// game is shown n times enlarged: found from the top edge of the board's frame.
+std::optional<screen::Point> FindGameOrigin(const Capture& c, int n);
+
+}  // namespace e2e
