@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-struct SDL_Surface;
-
 namespace fw {
 
+class Bitmap;
 struct TIcon;
 
 struct InputEvent {
@@ -47,7 +46,7 @@ class Backend {
     virtual std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) = 0;
     // Shows a frame of the current client size. Throws FatalError when the window can never
     // show one, so that the program does not run unseen.
-    virtual void Present(SDL_Surface* frame) = 0;
+    virtual void Present(const Bitmap& frame) = 0;
     // Refresh rate of the display showing the window, in Hz.
     virtual int RefreshHz() const = 0;
 };

@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "framework/Clock.h"
+#include "framework/Enlarge.h"
 #include "framework/Errors.h"
-#include "framework/Keys.h"
+#include "framework/SdlKeys.h"
+#include "framework/SdlSurface.h"
 #include "framework/SdlX11.h"
 #include "framework/TIcon.h"
 #include "framework/WindowPlacement.h"
@@ -38,32 +40,6 @@ std::vector<int> HeldKeys() {
         if (state[i]) held.push_back(i);
     }
     return held;
-}
-
-// Copies `frame` into `screen` with every pixel as an n x n square, as far as `screen` reaches.
-void EnlargeInto(SDL_Surface* frame, SDL_Surface* screen, int n) {
-    if (frame->format->format != screen->format->format || frame->format->BytesPerPixel != 4) {
-        SDL_Rect target{0, 0, frame->w * n, frame->h * n};
-        SDL_BlitScaled(frame, nullptr, screen, &target);
-        return;
-    }
-    if (SDL_MUSTLOCK(screen)) SDL_LockSurface(screen);
-    const int width = std::min(screen->w, frame->w * n);
-    const int height = std::min(screen->h, frame->h * n);
-    for (int y = 0; y < height; ++y) {
-        const auto* from =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(frame->pixels) +
-                                            static_cast<std::ptrdiff_t>(y / n) * frame->pitch);
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(screen->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * screen->pitch);
-        if (y % n != 0) {
-            // A row like the one above it.
-            std::copy_n(to - screen->pitch / 4, width, to);
-            continue;
-        }
-        for (int x = 0; x < width; ++x) to[x] = from[x / n];
-    }
-    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
 }
 
 // Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
@@ -177,9 +153,9 @@ void SdlBackend::SetClientSize(int width, int height) {
 
 void SdlBackend::SetIcon(const TIcon& icon) {
     if (!window_) return;
-    SDL_Surface* s = icon.ToSurface();
-    SDL_SetWindowIcon(window_, s);
-    SDL_FreeSurface(s);
+    const Bitmap picture = icon.ToBitmap();
+    const SurfaceView view(picture, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetWindowIcon(window_, view.Get());
 }
 
 // SDL waits in whole milliseconds and wakes a little after the time asked for, so it is asked
@@ -269,7 +245,7 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
     return std::nullopt;
 }
 
-void SdlBackend::Present(SDL_Surface* frame) {
+void SdlBackend::Present(const Bitmap& frame) {
     if (!window_) return;
     if (renderer_) {
         PresentWithRenderer(frame);
@@ -278,7 +254,7 @@ void SdlBackend::Present(SDL_Surface* frame) {
     }
 }
 
-void SdlBackend::PresentToSurface(SDL_Surface* frame) {
+void SdlBackend::PresentToSurface(const Bitmap& frame) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) {
         throw FatalError(
@@ -286,21 +262,30 @@ void SdlBackend::PresentToSurface(SDL_Surface* frame) {
             SDL_GetError() + ")");
     }
     if (scale_ == 1) {
-        SDL_BlitSurface(frame, nullptr, screen, nullptr);
+        const SurfaceView view(frame);
+        SDL_BlitSurface(view.Get(), nullptr, screen, nullptr);
+    } else if (screen->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(screen)) {
+        Enlarge(frame, scale_, static_cast<std::uint32_t*>(screen->pixels), screen->w, screen->h,
+                screen->pitch);
     } else {
-        EnlargeInto(frame, screen, scale_);
+        if (enlarged_.Width() != screen->w || enlarged_.Height() != screen->h) {
+            enlarged_ = Bitmap(screen->w, screen->h);
+        }
+        Enlarge(frame, scale_, enlarged_.Pixels(), screen->w, screen->h, enlarged_.Pitch());
+        const SurfaceView view(enlarged_);
+        SDL_BlitSurface(view.Get(), nullptr, screen, nullptr);
     }
     SDL_UpdateWindowSurface(window_);
 }
 
-void SdlBackend::PresentWithRenderer(SDL_Surface* frame) {
+void SdlBackend::PresentWithRenderer(const Bitmap& frame) {
     int textureW = 0;
     int textureH = 0;
     if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &textureW, &textureH);
-    if (!texture_ || textureW != frame->w || textureH != frame->h) {
+    if (!texture_ || textureW != frame.Width() || textureH != frame.Height()) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, frame->format->format, SDL_TEXTUREACCESS_STREAMING,
-                                     frame->w, frame->h);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     frame.Width(), frame.Height());
         if (!texture_) {
             throw FatalError(std::string("cannot show the window: no texture for its frames (") +
                              SDL_GetError() + ")");
@@ -308,7 +293,7 @@ void SdlBackend::PresentWithRenderer(SDL_Surface* frame) {
         // Each pixel becomes a sharp square, never a blend of its neighbours.
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     }
-    SDL_UpdateTexture(texture_, nullptr, frame->pixels, frame->pitch);
+    SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), frame.Pitch());
     // The compositor's scale: the buffer holds that many device pixels per window pixel.
     int outW = 0;
     int outH = 0;
@@ -317,7 +302,7 @@ void SdlBackend::PresentWithRenderer(SDL_Surface* frame) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_GetWindowSize(window_, &winW, &winH);
     scale_ = winW > 0 ? std::max(1, outW / winW) : 1;
-    const SDL_Rect target{0, 0, frame->w * scale_, frame->h * scale_};
+    const SDL_Rect target{0, 0, frame.Width() * scale_, frame.Height() * scale_};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (SDL_RenderCopy(renderer_, texture_, nullptr, &target) != 0) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "framework/Backend.h"
+#include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
 
 struct SDL_Window;
@@ -33,7 +34,7 @@ class SdlBackend final : public Backend {
     void SetClientSize(int width, int height) override;
     void SetIcon(const TIcon& icon) override;
     std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
-    void Present(SDL_Surface* frame) override;
+    void Present(const Bitmap& frame) override;
     int RefreshHz() const override;
 
     // Device pixels per pixel of a frame: the desktop's integer scale (1 before the first frame).
@@ -44,8 +45,8 @@ class SdlBackend final : public Backend {
     bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs);
     // The event the application sees for `ev`, if any.
     std::optional<InputEvent> Translate(const SDL_Event& ev, std::int64_t nowUs);
-    void PresentToSurface(SDL_Surface* frame);
-    void PresentWithRenderer(SDL_Surface* frame);
+    void PresentToSurface(const Bitmap& frame);
+    void PresentWithRenderer(const Bitmap& frame);
     // Window pixels to frame pixels, rounded up so that frames cover the whole window.
     int ToFramePixels(int windowPixels) const { return (windowPixels + scale_ - 1) / scale_; }
 
@@ -60,6 +61,7 @@ class SdlBackend final : public Backend {
     bool windowLost_ = false;
     bool xKeyPressSeen_ = false;  // the last X event was a key press
     FocusKeyFilter focusKeys_;
+    Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
 };
 
 }  // namespace fw

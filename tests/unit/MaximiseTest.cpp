@@ -1,12 +1,10 @@
-#include <SDL.h>
-
 #include "GameFixture.h"
 #include "framework/Backend.h"
 
 namespace {
 
-fw::TColor FramePixel(SDL_Surface* frame, int x, int y) {
-    return fw::ReadPixel(frame, x, y);
+fw::TColor FramePixel(const fw::Bitmap* frame, int x, int y) {
+    return fw::ReadPixel(*frame, x, y);
 }
 
 class MaximiseTest : public GameTest {
@@ -18,7 +16,7 @@ class MaximiseTest : public GameTest {
         ev.height = h;
         app->Handle(ev);
     }
-    SDL_Surface* presented() {
+    const fw::Bitmap* presented() {
         app->PresentIfDirty();
         return headless->LastFrame();
     }
@@ -48,10 +46,10 @@ TEST_F(MaximiseTest, LaysNothingOutAgainAndShowsSkyBlueBeyondTheBackground) {
         EXPECT_EQ(k.control->Height(), k.height);
     }
 
-    SDL_Surface* frame = presented();
+    const fw::Bitmap* frame = presented();
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->w, 1272);
-    ASSERT_EQ(frame->h, 946);
+    ASSERT_EQ(frame->Width(), 1272);
+    ASSERT_EQ(frame->Height(), 946);
     EXPECT_EQ(FramePixel(frame, 473, 10), bgPixel(473, 10));
     EXPECT_EQ(FramePixel(frame, 474, 10), fw::clSkyBlue);
     EXPECT_EQ(FramePixel(frame, 10, 599), bgPixel(10, 599));
@@ -74,13 +72,13 @@ TEST_F(MaximiseTest, MessageShownWhileMaximisedIsCentredOnTheMaximisedOuterSize)
     press(fw::VK_F1);
     EXPECT_EQ(box->Left(), 1280 / 2 - box->Width() / 2);
     EXPECT_EQ(box->Top(), 980 / 2 - box->Height() / 2);
-    SDL_Surface* frame = presented();
+    const fw::Bitmap* frame = presented();
     EXPECT_EQ(FramePixel(frame, box->Left() + 2, box->Top() + 2), fw::RGB(197, 197, 197));
 
     resize(466, 566);
     frame = presented();
-    EXPECT_EQ(frame->w, 466);
-    EXPECT_EQ(frame->h, 566);
+    EXPECT_EQ(frame->Width(), 466);
+    EXPECT_EQ(frame->Height(), 566);
 }
 
 }  // namespace
