@@ -200,6 +200,19 @@ void XClient::Resize(WindowId window, int width, int height) {
     if (lastErrorCode != 0) throw XError("cannot resize the window", lastErrorCode);
 }
 
+void XClient::MovePointer(WindowId window, int x, int y) {
+    XWarpPointer(display_, 0, window, 0, 0, 0, 0, x, y);
+    XSync(display_, False);
+}
+
+void XClient::Click(WindowId window, int x, int y) {
+    MovePointer(window, x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XClient::FocusNothing() {
     XSetInputFocus(display_, None, RevertToNone, CurrentTime);
     XSync(display_, False);

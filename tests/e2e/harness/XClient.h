@@ -84,6 +84,10 @@ class XClient {
     // Sizes the window's client area as a window manager does when it maximises the window.
     void Resize(WindowId window, int width, int height);
     void Focus(WindowId window);
+    // Puts the pointer at (x, y) of the window.
+    void MovePointer(WindowId window, int x, int y);
+    // Clicks the first mouse button there through XTest.
+    void Click(WindowId window, int x, int y);
     // Takes the keyboard from every window: key presses go nowhere.
     void FocusNothing();
     // Destroys a window of another program, as a misbehaving client may.

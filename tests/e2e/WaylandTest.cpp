@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "harness/GameScreen.h"
+#include "harness/Pieces.h"
+#include "harness/Scaled.h"
+#include "harness/Wait.h"
+#include "harness/WestonSession.h"
+
+namespace {
+
+using namespace e2e;
+using namespace e2e::screen;
+
+// The game under a real Wayland compositor, at the compositor's scale 1 and 2.
+class WaylandTest : public testing::TestWithParam<int> {
+  protected:
+    WaylandTest() : weston_(GetParam()), game_(weston_.GameEnvironment()) {}
+
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const std::string path = "WaylandTest.scale" + std::to_string(GetParam()) + ".png";
+        if (weston_.Grab().SavePng(path)) std::cerr << "the compositor's output: " << path << '\n';
+        std::cerr << "the game's stderr: " << game_.Stderr() << '\n';
+    }
+
+    // The game's client area as the compositor shows it, back at its own size; nullopt until
+    // the board is painted and the picture holds still.
+    std::optional<Capture> Window() {
+        const int n = GetParam();
+        const Capture screen = weston_.Grab();
+        const auto origin = FindGameOrigin(screen, n);
+        if (!origin || origin->x < 0 || origin->y < 0 ||
+            !screen.Contains(origin->x + kClientWidth * n - 1, origin->y + kClientHeight * n - 1)) {
+            return std::nullopt;
+        }
+        lastOrigin_ = *origin;
+        lastEnlarged_ = Crop(screen, origin->x, origin->y, kClientWidth * n, kClientHeight * n);
+        Capture shown = Shrunk(lastEnlarged_, n);
+        if (!BoardIsPainted(shown)) return std::nullopt;
+        return shown;
+    }
+
+    template <class Condition>
+    std::optional<Capture> WaitForWindow(Condition condition) {
+        std::optional<Capture> found;
+        WaitUntil([&] {
+            auto shown = Window();
+            if (!shown || !condition(*shown)) return false;
+            found = std::move(shown);
+            return true;
+        });
+        return found;
+    }
+
+    WestonSession weston_;
+    GameProcess game_;
+    Capture lastEnlarged_;  // the client area as found, at the compositor's scale
+    Point lastOrigin_;      // where it lies on the output
+};
+
+TEST_P(WaylandTest, ShowsTheStartScreenCrispAtTheCompositorsScaleAndTakesKeys) {
+    const auto start =
+        WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
+    ASSERT_TRUE(start) << "the game never showed its start screen; it "
+                       << (game_.Poll() ? game_.Poll()->Describe() : std::string("still runs"));
+    EXPECT_EQ(MixedSquares(lastEnlarged_, GetParam()), 0) << "blended or shifted pixels";
+    const Rect box = *FindMessageBox(*start);
+    EXPECT_NEAR(box.left + box.width / 2, kMessageCentreX, 1);
+    EXPECT_NEAR(box.top + box.height / 2, kMessageCentreY, 1);
+
+    // Keys typed on the compositor's window reach the game, once a click has activated it.
+    weston_.X().Focus(weston_.Output());
+    weston_.Click(lastOrigin_.x + 10, lastOrigin_.y + 10);
+    weston_.X().Press(Key::Return);
+    const auto playing = WaitForWindow(
+        [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; });
+    ASSERT_TRUE(playing) << "Enter did not start a game";
+    const int column = LeftColumn(OccupiedCells(*playing));
+    weston_.X().Press(Key::Left);
+    const auto moved = WaitForWindow([&](const Capture& c) {
+        const Cells cells = OccupiedCells(c);
+        return cells.size() == 4 && LeftColumn(cells) == column - 1;
+    });
+    EXPECT_TRUE(moved) << "Left did not move the tetrimino";
+    EXPECT_EQ(MixedSquares(lastEnlarged_, GetParam()), 0) << "blended or shifted pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
+
+// A Wayland window the game cannot draw on (here: no EGL driver to be found) ends the program
+// with its own line and exit code 1, instead of running unseen.
+TEST(WaylandFailureTest, WindowThatCanShowNoFrameEndsTheProgramWithOneLineOfItsOwn) {
+    WestonSession weston;
+    GameProcess::Environment env = weston.GameEnvironment();
+    env["__EGL_VENDOR_LIBRARY_DIRS"] = "/nonexistent";
+    env["LIBGL_DRIVERS_PATH"] = "/nonexistent";
+    GameProcess game(env);
+    const auto status = game.WaitForExit(kPatience);
+    ASSERT_TRUE(status) << "the game runs on without showing anything";
+    EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
+    // SDL's decoration library may add lines of its own where it finds no plugin; of ours there
+    // is exactly one.
+    std::istringstream lines(game.Stderr());
+    int ours = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("blockfall: ", 0) == 0) ++ours;
+    }
+    EXPECT_EQ(ours, 1) << game.Stderr();
+}
+
+}  // namespace
