@@ -1,17 +1,26 @@
-// The real message loop with the SDL backend and the steady clock, measured under X (run by
-// scripts/loop-bench.sh inside its own Xvfb, as part of `make bench`):
+// The real message loop with the SDL backend and the steady clock, measured under X or under a
+// Wayland compositor (run by scripts/loop-bench.sh inside its own Xvfb, and again inside weston
+// nested in one, as part of `make bench`):
 //   - start-up to the first presented frame, from the launch of a fresh process;
 //   - idle CPU on the start screen and in pause;
 //   - at 1 ms gravity: ticks delivered, frames presented, CPU, tick lateness;
-//   - key press to presented frame, keys sent through XTest.
+//   - key press to presented frame, keys sent through XTest (under Wayland to the compositor's
+//     window, which passes them on);
+//   - the threads of the process besides the UI thread (graphics drivers start some under
+//     Wayland) and the processor time they take.
+// Besides the report, "figure <name> <value>" lines give the figures to the script's table.
 // With --send-keys it only drives another process's window (scripts/leak-check.sh).
 // Phases are driven by a timer of the loop itself, so everything stays on the one UI thread.
+#include <SDL.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +65,53 @@ const char* Verdict(bool ok) {
     return ok ? "goal met" : "GOAL MISSED";
 }
 
+void Figure(const char* name, double value) {
+    std::printf("figure %s %.3f\n", name, value);
+}
+
+// The threads of this process other than the calling one, and the processor time they have
+// used, from /proc.
+struct OtherThreads {
+    int count = 0;
+    std::int64_t cpuUs = 0;
+};
+
+OtherThreads OtherThreadsNow() {
+    OtherThreads t;
+    const long self = static_cast<long>(gettid());
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir) return t;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.' || std::atol(e->d_name) == self) continue;
+        ++t.count;
+        const std::string path = std::string("/proc/self/task/") + e->d_name + "/stat";
+        if (FILE* f = std::fopen(path.c_str(), "r")) {
+            char line[1024] = {};
+            if (std::fgets(line, sizeof line, f)) {
+                // utime and stime follow the command name, 11 and 12 fields after its ')'.
+                const char* p = std::strrchr(line, ')');
+                unsigned long long utime = 0;
+                unsigned long long stime = 0;
+                if (p && std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                                     &utime, &stime) == 2) {
+                    t.cpuUs +=
+                        static_cast<std::int64_t>((utime + stime) * 1'000'000ULL /
+                                                  static_cast<unsigned long long>(ticksPerSecond));
+                }
+            }
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return t;
+}
+
+bool OnWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
 // Sends key presses to the X server as a keyboard would, through a connection of its own.
 class XKeys {
   public:
@@ -66,6 +122,51 @@ class XKeys {
     // Points into the window so that it has the keyboard (no window manager runs).
     void PointAt(int x, int y) {
         XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+        XSync(dpy_, False);
+    }
+    // Under Wayland: gives the compositor's window the keyboard and clicks into the game, found
+    // on it by the top edge of the board's frame, so that the compositor activates it.
+    void ActivateUnderCompositor() {
+        // The compositor's output is the one window shown on the X display.
+        Window output = 0;
+        Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy_, root, &root, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n && !output; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(dpy_, children[i], &a) && a.map_state == IsViewable) {
+                    output = children[i];
+                }
+            }
+            if (children) XFree(children);
+        }
+        if (!output) throw fw::FatalError("loop bench: no compositor window on the X display");
+        XWindowAttributes wa{};
+        XGetWindowAttributes(dpy_, output, &wa);
+        XImage* image = XGetImage(dpy_, output, 0, 0, static_cast<unsigned>(wa.width),
+                                  static_cast<unsigned>(wa.height), AllPlanes, ZPixmap);
+        if (!image) throw fw::FatalError("loop bench: cannot read the compositor's window");
+        int clickX = -1;
+        int clickY = -1;
+        for (int y = 0; y < wa.height && clickX < 0; ++y) {
+            int run = 0;
+            for (int x = 0; x < wa.width; ++x) {
+                run = XGetPixel(image, x, y) == 0xE6C337 ? run + 1 : 0;  // the frame colour
+                if (run == 200) {
+                    clickX = x - 190;
+                    clickY = y + 20;
+                    break;
+                }
+            }
+        }
+        XDestroyImage(image);
+        if (clickX < 0) throw fw::FatalError("loop bench: the game's board is not on the output");
+        XSetInputFocus(dpy_, output, RevertToParent, CurrentTime);
+        XWarpPointer(dpy_, 0, output, 0, 0, 0, 0, clickX, clickY);
+        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+        // The compositor's pointer then rests in its top panel, away from the game.
+        XWarpPointer(dpy_, 0, output, 0, 0, 0, 0, wa.width - 10, 10);
         XSync(dpy_, False);
     }
     void Press(KeySym sym) {
@@ -98,8 +199,24 @@ class LoopBench {
         };
         lateness_.reserve(64 * 1024);
         const TForm1& f = *Form1;
-        keys_.PointAt(f.Left() + f.ClientWidth() / 2, f.Top() + f.ClientHeight() / 2);
-        std::printf("loop: display refresh %d Hz\n", app_.GetBackend().RefreshHz());
+        if (OnWayland()) {
+            // The window is placed by the compositor once it shows its first frame.
+            while (app_.GetStats().firstPresentUs < 0) {
+                app_.PresentIfDirty();
+                for (auto ev = app_.GetBackend().WaitEvent(20'000); ev;
+                     ev = app_.GetBackend().WaitEvent(0)) {
+                    app_.Handle(*ev);
+                }
+            }
+            for (int i = 0; i < 20; ++i) {
+                if (auto ev = app_.GetBackend().WaitEvent(10'000)) app_.Handle(*ev);
+            }
+            keys_.ActivateUnderCompositor();
+        } else {
+            keys_.PointAt(f.Left() + f.ClientWidth() / 2, f.Top() + f.ClientHeight() / 2);
+        }
+        std::printf("loop: video driver %s, display refresh %d Hz\n", SDL_GetCurrentVideoDriver(),
+                    app_.GetBackend().RefreshHz());
         // Phase 1: the start screen, idle.
         BeginPhase(kPhaseMs);
         app_.Run();
@@ -112,11 +229,25 @@ class LoopBench {
         conductor_->SetEnabled(true);
         phaseStartUs_ = clock_.nowUs();
         phaseCpuUs_ = CpuUs();
+        phaseOthersUs_ = OtherThreadsNow().cpuUs;
         framesAtStart_ = app_.GetStats().framesPresented;
         presentUsAtStart_ = app_.GetStats().presentTotalUs;
     }
     double PhaseSeconds() const {
         return static_cast<double>(clock_.nowUs() - phaseStartUs_) / 1e6;
+    }
+    // The part of the processor time that threads other than the UI thread took.
+    double PhaseOthersPercent() const {
+        return 100.0 * static_cast<double>(OtherThreadsNow().cpuUs - phaseOthersUs_) /
+               static_cast<double>(clock_.nowUs() - phaseStartUs_);
+    }
+    void ReportThreads(const char* phase, const char* figure) {
+        const OtherThreads t = OtherThreadsNow();
+        const double pct = PhaseOthersPercent();
+        std::printf("loop: %s: %d threads besides the UI thread, together %.3f %% of one core\n",
+                    phase, t.count, pct);
+        Figure("threads", t.count);
+        Figure(figure, pct);
     }
     double PhaseCpuPercent() const {
         return 100.0 * static_cast<double>(CpuUs() - phaseCpuUs_) /
@@ -142,7 +273,7 @@ class LoopBench {
         Form1->current_level->SetCaption(fw::IntToStr(game.level));
         Form1->next_level->SetCaption(fw::IntToStr(game.levelGoal - game.levelLines));
     }
-    void ReportKeys(const char* what, std::uint64_t measuredBefore) {
+    void ReportKeys(const char* what, std::uint64_t measuredBefore, const char* figure) {
         const auto& st = app_.GetStats();
         std::vector<std::int64_t> v;
         for (std::uint64_t i = measuredBefore; i < st.keysMeasured; ++i) {
@@ -152,6 +283,7 @@ class LoopBench {
             "loop: key press to presented frame (%s): median %.2f ms, p99 %.2f ms over %zu"
             " keys\n",
             what, Percentile(v, 0.5) / 1000, Percentile(v, 0.99) / 1000, v.size());
+        Figure(figure, v.empty() ? -1 : Percentile(v, 0.5) / 1000);
     }
 
     // One conductor tick: the end of a phase, or a key press within a key phase.
@@ -162,6 +294,8 @@ class LoopBench {
                 std::printf(
                     "loop: idle CPU on the start screen over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
                     PhaseSeconds(), cpu, Verdict(cpu < 0.5));
+                Figure("idle_start_pct", cpu);
+                ReportThreads("start screen", "threads_idle_pct");
                 Key(fw::VK_RETURN);
                 Key(fw::VK_ESCAPE);
                 phase_ = 1;
@@ -172,6 +306,7 @@ class LoopBench {
                 const double cpu = PhaseCpuPercent();
                 std::printf("loop: idle CPU in pause over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
                             PhaseSeconds(), cpu, Verdict(cpu < 0.5));
+                Figure("idle_pause_pct", cpu);
                 Key(fw::VK_RETURN);  // a new game, at level 1
                 phase_ = 2;
                 keysBefore_ = app_.GetStats().keysMeasured;
@@ -184,7 +319,7 @@ class LoopBench {
                     keys_.Press(sent_++ % 2 == 0 ? XK_Left : XK_Right);
                     break;
                 }
-                ReportKeys("level 1", keysBefore_);
+                ReportKeys("level 1", keysBefore_, "key_level1_ms");
                 Key(fw::VK_RETURN);
                 SetFastLevel();
                 phase_ = 3;
@@ -232,7 +367,11 @@ class LoopBench {
                     static_cast<double>(app_.GetStats().presentTotalUs - presentUsAtStart_) /
                         1000.0 / static_cast<double>(std::max<std::uint64_t>(1, frames)),
                     static_cast<unsigned long long>(frames));
-                ReportKeys("1 ms gravity", keysBefore_);
+                ReportKeys("1 ms gravity", keysBefore_, "key_1ms_ms");
+                ReportThreads("at 1 ms gravity", "threads_1ms_pct");
+                Figure("ticks_per_s", tps);
+                Figure("cpu_1ms_pct", cpu);
+                Figure("frames_per_s", fps);
                 conductor_->SetEnabled(false);
                 app_.Terminate();
                 break;
@@ -247,6 +386,7 @@ class LoopBench {
     int phase_ = 0;
     std::int64_t phaseStartUs_ = 0;
     std::int64_t phaseCpuUs_ = 0;
+    std::int64_t phaseOthersUs_ = 0;
     std::uint64_t framesAtStart_ = 0;
     std::int64_t presentUsAtStart_ = 0;
     std::uint64_t keysBefore_ = 0;
@@ -387,6 +527,7 @@ void StartupRuns(const char* self) {
         "runs (< 150 ms: %s)\n",
         Percentile(us, 0.5) / 1000, Percentile(us, 1.0) / 1000, us.size(),
         Verdict(!us.empty() && Percentile(us, 0.5) < 150'000));
+    Figure("startup_ms", us.empty() ? -1 : Percentile(us, 0.5) / 1000);
     std::printf(
         "loop: start-up medians from the fork: main() %.1f ms, SDL started %.1f ms, fonts "
         "ready %.1f ms, window created and laid out %.1f ms, first present %.1f ms\n",

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the loop benchmark (bench/LoopBench.cpp) inside an Xvfb of its own and prints its
-# figures. Usage: scripts/loop-bench.sh [build-dir]   (part of `make bench`)
+# Runs the loop benchmark (bench/LoopBench.cpp) under each display server the game supports and
+# prints its figures side by side: X11 on an Xvfb of its own, and Wayland under weston (its X11
+# backend, nested in a second Xvfb). Usage: scripts/loop-bench.sh [build-dir]   (part of
+# `make bench`)
 set -euo pipefail
 build_dir="${1:-build}"
 bench="$build_dir/bench/blockfall_loop_bench"
@@ -8,10 +10,62 @@ if [ ! -x "$bench" ]; then
     echo "loop-bench: $bench is missing (build the tests first)" >&2
     exit 1
 fi
+work="$(mktemp -d)"
+cleanup_work() { rm -rf "$work"; }
 
 # shellcheck source=scripts/xvfb.sh
 . "$(dirname "$0")/xvfb.sh"
 start_private_xvfb
+trap 'stop_private_xvfb; cleanup_work' EXIT
 
 echo "loop: machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-"$bench"
+echo "== X11 (Xvfb $DISPLAY)"
+"$bench" | tee "$work/x11"
+
+echo "== Wayland (weston $(weston --version 2>/dev/null | awk '{print $2}'), pixman renderer, nested in Xvfb $DISPLAY)"
+if ! command -v weston >/dev/null 2>&1; then
+    echo "loop-bench: weston is missing (scripts/install-deps.sh test installs it)" >&2
+    exit 1
+fi
+runtime="$work/runtime"
+mkdir -m 700 "$runtime"
+socket="blockfall-bench-$$"
+XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --use-pixman --socket="$socket" \
+    --width=640 --height=720 --idle-time=0 --no-config >"$work/weston.log" 2>&1 &
+weston_pid=$!
+trap 'kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null; stop_private_xvfb; cleanup_work' EXIT
+for _ in $(seq 100); do
+    [ -S "$runtime/$socket" ] && break
+    sleep 0.05
+done
+if [ ! -S "$runtime/$socket" ]; then
+    echo "loop-bench: weston did not start:" >&2
+    cat "$work/weston.log" >&2
+    exit 1
+fi
+# SDL is told to use Wayland; DISPLAY stays set only for the benchmark's own key presses,
+# which go to the compositor's window.
+XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$bench" 2> >(
+    grep -v -e "^Couldn't open plugin directory" -e "^No plugins found" >&2) | tee "$work/wayland"
+
+figure() { awk -v n="$1" '$1 == "figure" && $2 == n { v = $3 } END { print (v == "" ? "-" : v) }' "$2"; }
+row() {
+    printf '| %-44s | %10s | %10s | %-16s |\n' "$1" "$(figure "$2" "$work/x11")" \
+        "$(figure "$2" "$work/wayland")" "$3"
+}
+echo
+echo "Loop figures by display server (medians where several were measured)"
+printf '| %-44s | %10s | %10s | %-16s |\n' "figure" "X11" "Wayland" "goal"
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..12})" \
+    "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..18})"
+row "start-up to first frame (ms)" startup_ms "< 150"
+row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5"
+row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5"
+row "1 ms gravity: ticks/s" ticks_per_s ">= 950"
+row "1 ms gravity: CPU (% of a core)" cpu_1ms_pct "< 15"
+row "1 ms gravity: frames/s" frames_per_s "<= refresh"
+row "key press to presented frame, level 1 (ms)" key_level1_ms ""
+row "key press to presented frame, 1 ms gravity (ms)" key_1ms_ms ""
+row "threads besides the UI thread" threads ""
+row "  their CPU on the start screen (% of a core)" threads_idle_pct ""
+row "  their CPU at 1 ms gravity (% of a core)" threads_1ms_pct ""

@@ -1,11 +1,18 @@
 # Sourced by the scripts that run the game on a display of their own: starts an Xvfb on a free
 # display number (Xvfb picks it and writes it to descriptor 3), stops it when the script exits,
 # and exports DISPLAY with SDL told to use X11.
+# Scripts with more to clean up call this from their own EXIT trap.
+stop_private_xvfb() {
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    rm -f "$xvfb_display_file"
+}
+
 start_private_xvfb() {
     xvfb_display_file="$(mktemp)"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_display_file" 2>/dev/null &
     xvfb_pid=$!
-    trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -f "$xvfb_display_file"' EXIT
+    trap stop_private_xvfb EXIT
     for _ in $(seq 100); do
         [ -s "$xvfb_display_file" ] && break
         sleep 0.05
