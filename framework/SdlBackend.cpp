@@ -112,8 +112,7 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
 SdlBackend::~SdlBackend() {
     // Of a window another program destroyed, SDL's teardown can only be refused.
     if (windowLost_ && onX11_) IgnoreX11ProtocolErrors();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    wayland_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -122,7 +121,7 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
     // Resizable, so that desktops offer to maximise it; never smaller than designed.
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     const bool wayland = DriverIs("wayland");
-    if (wayland) flags |= SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (wayland) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     // Elsewhere the window is enlarged here, and is placed where the desktop lets it fit.
     scalesWindow_ = !wayland;
     scale_ = onX11_ ? X11DesktopScale() : 1;
@@ -133,13 +132,7 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
         throw FatalError(std::string("cannot open a window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window_, window.clientWidth * scale_, window.clientHeight * scale_);
-    if (wayland) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) {
-            throw FatalError(std::string("cannot show the window: no renderer for it (") +
-                             SDL_GetError() + "; are Mesa's EGL drivers installed?)");
-        }
-    }
+    if (wayland) wayland_ = std::make_unique<WaylandShmPresenter>(window_);
     if (window.icon) SetIcon(*window.icon);
 }
 
@@ -247,8 +240,9 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
 
 void SdlBackend::Present(const Bitmap& frame) {
     if (!window_) return;
-    if (renderer_) {
-        PresentWithRenderer(frame);
+    if (wayland_) {
+        wayland_->Present(frame);
+        scale_ = wayland_->Scale();
     } else {
         PresentToSurface(frame);
     }
@@ -276,39 +270,6 @@ void SdlBackend::PresentToSurface(const Bitmap& frame) {
         SDL_BlitSurface(view.Get(), nullptr, screen, nullptr);
     }
     SDL_UpdateWindowSurface(window_);
-}
-
-void SdlBackend::PresentWithRenderer(const Bitmap& frame) {
-    int textureW = 0;
-    int textureH = 0;
-    if (texture_) SDL_QueryTexture(texture_, nullptr, nullptr, &textureW, &textureH);
-    if (!texture_ || textureW != frame.Width() || textureH != frame.Height()) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     frame.Width(), frame.Height());
-        if (!texture_) {
-            throw FatalError(std::string("cannot show the window: no texture for its frames (") +
-                             SDL_GetError() + ")");
-        }
-        // Each pixel becomes a sharp square, never a blend of its neighbours.
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), frame.Pitch());
-    // The compositor's scale: the buffer holds that many device pixels per window pixel.
-    int outW = 0;
-    int outH = 0;
-    int winW = 0;
-    int winH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    SDL_GetWindowSize(window_, &winW, &winH);
-    scale_ = winW > 0 ? std::max(1, outW / winW) : 1;
-    const SDL_Rect target{0, 0, frame.Width() * scale_, frame.Height() * scale_};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, &target) != 0) {
-        throw FatalError(std::string("cannot show the window: ") + SDL_GetError());
-    }
-    SDL_RenderPresent(renderer_);
 }
 
 int SdlBackend::RefreshHz() const {

@@ -1,13 +1,13 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
+#include "framework/SdlWaylandShm.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace fw {
@@ -15,7 +15,7 @@ namespace fw {
 // A real window through SDL2. Construction fails with FatalError when there is no display.
 //
 // On X11 frames are copied into the window's surface in memory. Under Wayland SDL has no such
-// surface, so frames go through an accelerated renderer as a texture. Either way a desktop that
+// surface, so frames go to the compositor in buffers of shared memory. Either way a desktop that
 // enlarges programs N times (Xft.dpi on X11, the output scale under Wayland) gets each pixel of
 // a frame as a crisp N x N square: on X11 the window is made N times larger here, under Wayland
 // the compositor is given a buffer of N times the window's size.
@@ -46,13 +46,12 @@ class SdlBackend final : public Backend {
     // The event the application sees for `ev`, if any.
     std::optional<InputEvent> Translate(const SDL_Event& ev, std::int64_t nowUs);
     void PresentToSurface(const Bitmap& frame);
-    void PresentWithRenderer(const Bitmap& frame);
+
     // Window pixels to frame pixels, rounded up so that frames cover the whole window.
     int ToFramePixels(int windowPixels) const { return (windowPixels + scale_ - 1) / scale_; }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;  // only when frames go through a renderer
-    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<WaylandShmPresenter> wayland_;  // under Wayland, which has no window surface
     bool onX11_ = false;
     // On X11: the window's size is N times the form's. Under Wayland the window keeps the form's
     // size and the compositor's buffer scale is read at every present.

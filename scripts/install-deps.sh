@@ -5,7 +5,8 @@
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-dejavu-core)
-# weston and Mesa's EGL with its software driver: the game under a real Wayland compositor.
+# weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
+# the game under a real Wayland compositor.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev
     weston libegl1 libegl-mesa0 libgl1-mesa-dri)
 

@@ -50,14 +50,14 @@ XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$b
 
 figure() { awk -v n="$1" '$1 == "figure" && $2 == n { v = $3 } END { print (v == "" ? "-" : v) }' "$2"; }
 row() {
-    printf '| %-44s | %10s | %10s | %-16s |\n' "$1" "$(figure "$2" "$work/x11")" \
+    printf '| %-48s | %10s | %10s | %-10s |\n' "$1" "$(figure "$2" "$work/x11")" \
         "$(figure "$2" "$work/wayland")" "$3"
 }
 echo
 echo "Loop figures by display server (medians where several were measured)"
-printf '| %-44s | %10s | %10s | %-16s |\n' "figure" "X11" "Wayland" "goal"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..12})" \
-    "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..18})"
+printf '| %-48s | %10s | %10s | %-10s |\n' "figure" "X11" "Wayland" "goal"
+printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..50})" "$(printf -- '-%.0s' {1..12})" \
+    "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..12})"
 row "start-up to first frame (ms)" startup_ms "< 150"
 row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5"
 row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5"

@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
                              return "Scale" + std::to_string(info.param);
                          });
 
-// A Wayland window the game cannot draw on (here: no EGL driver to be found) ends the program
-// with its own line and exit code 1, instead of running unseen.
-TEST(WaylandFailureTest, WindowThatCanShowNoFrameEndsTheProgramWithOneLineOfItsOwn) {
+// A Wayland session where SDL can make no window (here: SDL finds no EGL library, which it
+// loads for every Wayland window) ends the program with its own line and exit code 1.
+TEST(WaylandFailureTest, NoWindowEndsTheProgramWithOneLineOfItsOwn) {
     WestonSession weston;
     GameProcess::Environment env = weston.GameEnvironment();
     env["__EGL_VENDOR_LIBRARY_DIRS"] = "/nonexistent";
