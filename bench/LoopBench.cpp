@@ -162,11 +162,12 @@ class XKeys {
         XDestroyImage(image);
         if (clickX < 0) throw fw::FatalError("loop bench: the game's board is not on the output");
         XSetInputFocus(dpy_, output, RevertToParent, CurrentTime);
-        XWarpPointer(dpy_, 0, output, 0, 0, 0, 0, clickX, clickY);
+        // Moved as a mouse moves (a warp is not taken as one); the output lies at the corner.
+        XTestFakeMotionEvent(dpy_, -1, clickX, clickY, CurrentTime);
         XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
         XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
         // The compositor's pointer then rests in its top panel, away from the game.
-        XWarpPointer(dpy_, 0, output, 0, 0, 0, 0, wa.width - 10, 10);
+        XTestFakeMotionEvent(dpy_, -1, wa.width - 10, 10, CurrentTime);
         XSync(dpy_, False);
     }
     void Press(KeySym sym) {

@@ -187,6 +187,9 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
 std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_t nowUs) {
     switch (ev.type) {
         case SDL_QUIT:
+            if (wayland_ && wayland_->ConnectionLost()) {
+                throw FatalError("lost the connection to the Wayland compositor");
+            }
             return InputEvent{InputEvent::Kind::Quit, 0, nowUs};
         case SDL_KEYDOWN: {
             // SDL reports keys held elsewhere as pressed when the focus arrives: no command. On

@@ -95,6 +95,10 @@ WaylandShmPresenter::WaylandShmPresenter(SDL_Window* window)
 
 WaylandShmPresenter::~WaylandShmPresenter() = default;
 
+bool WaylandShmPresenter::ConnectionLost() const {
+    return wl_display_get_error(wl_->display) != 0;
+}
+
 WaylandShmPresenter::Buffer& WaylandShmPresenter::FreeBuffer(int width, int height) {
     std::unique_ptr<Buffer>* slot = nullptr;
     for (auto& b : buffers_) {

@@ -24,6 +24,9 @@ class WaylandShmPresenter {
     WaylandShmPresenter& operator=(const WaylandShmPresenter&) = delete;
 
     void Present(const Bitmap& frame);
+    // Whether the connection to the compositor has failed (SDL reports that only as a request
+    // to quit).
+    bool ConnectionLost() const;
     // Device pixels per window unit, as of the last present.
     int Scale() const { return scale_; }
 

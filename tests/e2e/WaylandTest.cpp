@@ -75,11 +75,13 @@ TEST_P(WaylandTest, ShowsTheStartScreenCrispAtTheCompositorsScaleAndTakesKeys) {
 
     // Keys typed on the compositor's window reach the game, once a click has activated it.
     weston_.X().Focus(weston_.Output());
-    weston_.Click(lastOrigin_.x + 10, lastOrigin_.y + 10);
+    const Point clicked{lastOrigin_.x + 100 * GetParam(), lastOrigin_.y + 300 * GetParam()};
+    weston_.Click(clicked.x, clicked.y);
     weston_.X().Press(Key::Return);
     const auto playing = WaitForWindow(
         [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; });
-    ASSERT_TRUE(playing) << "Enter did not start a game";
+    ASSERT_TRUE(playing) << "Enter did not start a game; clicked at (" << clicked.x << ", "
+                         << clicked.y << ") of the output";
     const int column = LeftColumn(OccupiedCells(*playing));
     weston_.X().Press(Key::Left);
     const auto moved = WaitForWindow([&](const Capture& c) {
@@ -95,25 +97,54 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
                              return "Scale" + std::to_string(info.param);
                          });
 
-// A Wayland session where SDL can make no window (here: SDL finds no EGL library, which it
-// loads for every Wayland window) ends the program with its own line and exit code 1.
-TEST(WaylandFailureTest, NoWindowEndsTheProgramWithOneLineOfItsOwn) {
-    WestonSession weston;
-    GameProcess::Environment env = weston.GameEnvironment();
-    env["__EGL_VENDOR_LIBRARY_DIRS"] = "/nonexistent";
-    env["LIBGL_DRIVERS_PATH"] = "/nonexistent";
-    GameProcess game(env);
-    const auto status = game.WaitForExit(kPatience);
-    ASSERT_TRUE(status) << "the game runs on without showing anything";
-    EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
-    // SDL's decoration library may add lines of its own where it finds no plugin; of ours there
-    // is exactly one.
-    std::istringstream lines(game.Stderr());
+// Counts the lines of the program's own. SDL's decoration library may add lines of its own
+// where it finds no plugin.
+int OwnLines(const std::string& err) {
+    std::istringstream lines(err);
     int ours = 0;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("blockfall: ", 0) == 0) ++ours;
     }
-    EXPECT_EQ(ours, 1) << game.Stderr();
+    return ours;
 }
+
+struct FailureCase {
+    const char* name;
+    // Extra environment for the game, or nothing.
+    GameProcess::Environment extra;
+    // Whether the compositor ends once the game shows its window.
+    bool compositorEnds;
+};
+
+const FailureCase kFailures[] = {
+    // SDL loads EGL for every Wayland window: without it SDL makes no window.
+    {"NoEglForSdl",
+     {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}, {"LIBGL_DRIVERS_PATH", "/nonexistent"}},
+     false},
+    {"CompositorEnds", {}, true},
+};
+
+class WaylandFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(WaylandFailureTest, EndsTheProgramWithOneLineOfItsOwnAndExitCodeOne) {
+    WestonSession weston;
+    GameProcess::Environment env = weston.GameEnvironment();
+    env.insert(GetParam().extra.begin(), GetParam().extra.end());
+    GameProcess game(env);
+    if (GetParam().compositorEnds) {
+        ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+            << "the game never showed its board";
+        weston.EndCompositor();
+    }
+    const auto status = game.WaitForExit(kPatience);
+    ASSERT_TRUE(status) << "the game runs on without showing anything";
+    EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
+    EXPECT_EQ(OwnLines(game.Stderr()), 1) << game.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandFailureTest, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -67,9 +67,13 @@ void WestonSession::Click(int x, int y) {
     ParkPointer();
 }
 
+void WestonSession::EndCompositor() {
+    weston_->Stop(kStopGrace);
+}
+
 WestonSession::~WestonSession() {
     x_.reset();
-    weston_->Stop(kStopGrace);
+    if (!weston_->Poll()) weston_->Stop(kStopGrace);
     std::error_code ignored;
     std::filesystem::remove_all(runtimeDir_, ignored);
 }

@@ -201,7 +201,9 @@ void XClient::Resize(WindowId window, int width, int height) {
 }
 
 void XClient::MovePointer(WindowId window, int x, int y) {
-    XWarpPointer(display_, 0, window, 0, 0, 0, 0, x, y);
+    // As a mouse moves it: XTest motion on the screen, not a warp.
+    const Point2 at = Position(window);
+    XTestFakeMotionEvent(display_, -1, at.x + x, at.y + y, CurrentTime);
     XSync(display_, False);
 }
 
