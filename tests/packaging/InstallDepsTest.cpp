@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "Support.h"
@@ -17,6 +18,10 @@ struct NoAptCase {
     int exitCode;
     int lines;
 };
+
+void PrintTo(const NoAptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InstallDepsWithoutAptTest : public testing::TestWithParam<NoAptCase> {};
 
