@@ -14,6 +14,7 @@
 
 #include "framework/Application.h"
 #include "framework/HeadlessBackend.h"
+#include "framework/SdlSurface.h"
 #include "framework/TControl.h"
 #include "framework/TTimer.h"
 #include "rules/GameState.h"
@@ -50,8 +51,8 @@ struct Game {
 };
 
 std::size_t PictureBytes(fw::TImage* image) {
-    const SDL_Surface* s = image->Canvas().Surface();
-    return static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h);
+    const fw::Bitmap& b = image->Canvas().Picture();
+    return static_cast<std::size_t>(b.Pitch()) * static_cast<std::size_t>(b.Height());
 }
 
 void MemsetBaseline(benchmark::State& state, std::size_t bytes) {
@@ -113,13 +114,19 @@ void BM_TimerTtmFallMemsetBaseline(benchmark::State& state) {
     MemsetBaseline(state, PictureBytes(Form1->matrix));
 }
 
-// One fill of the whole board picture, through SDL and through the framework.
+// One fill of a picture the size of the board, through SDL and through the framework.
+fw::Bitmap BoardSizedPicture() {
+    const fw::Bitmap& board = Form1->matrix->Canvas().Picture();
+    return fw::Bitmap(board.Width(), board.Height());
+}
+
 void BM_SdlFillRectBoard(benchmark::State& state) {
     Game g;
-    SDL_Surface* s = Form1->matrix->Canvas().Surface();
+    fw::Bitmap b = BoardSizedPicture();
+    const fw::SurfaceView view(b);
     Uint32 colour = 0;
     for (auto _ : state) {
-        SDL_FillRect(s, nullptr, colour++);
+        SDL_FillRect(view.Get(), nullptr, colour++);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(
@@ -127,10 +134,10 @@ void BM_SdlFillRectBoard(benchmark::State& state) {
 }
 void BM_FrameworkFillRectBoard(benchmark::State& state) {
     Game g;
-    SDL_Surface* s = Form1->matrix->Canvas().Surface();
+    fw::Bitmap b = BoardSizedPicture();
     fw::TColor colour = 0;
     for (auto _ : state) {
-        fw::FillRect(s, 0, 0, s->w, s->h, colour++);
+        fw::FillRect(b, 0, 0, b.Width(), b.Height(), colour++);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(

@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-struct SDL_Surface;
-
 namespace fw {
 
+class Bitmap;
 struct TIcon;
 
 struct InputEvent {
@@ -37,7 +36,7 @@ class Backend {
     // Waits up to timeoutUs microseconds (-1: without limit, 0: not at all) for the next input
     // event. The wait must not end late by a millisecond: timers of 1 ms rely on it.
     virtual std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) = 0;
-    virtual void Present(SDL_Surface* frame) = 0;
+    virtual void Present(const Bitmap& frame) = 0;
     // Refresh rate of the display showing the window, in Hz.
     virtual int RefreshHz() const = 0;
 };

@@ -1,22 +1,17 @@
 #include "framework/CaptionCache.h"
 
-#include <SDL.h>
-
-#include "framework/Text.h"
-
 namespace fw {
 
-SDL_Surface* CaptionCache::Get(const TFont& font, std::string_view line) {
+const RenderedLine* CaptionCache::Get(const TFont& font, std::string_view line) {
     if (!valid_) {
-        surface_ = RenderLine(font, line);
+        line_ = PlatformText().RenderLine(font, line);
         valid_ = true;
     }
-    return surface_;
+    return line_.get();
 }
 
 void CaptionCache::Reset() {
-    if (surface_) SDL_FreeSurface(surface_);
-    surface_ = nullptr;
+    line_.reset();
     valid_ = false;
 }
 

@@ -1,14 +1,6 @@
 #include "framework/HeadlessBackend.h"
 
-#include <SDL.h>
-
-#include <new>
-
 namespace fw {
-
-HeadlessBackend::~HeadlessBackend() {
-    if (last_) SDL_FreeSurface(last_);
-}
 
 void HeadlessBackend::OpenWindow(const WindowSpec& window) {
     open_ = true;
@@ -31,12 +23,6 @@ std::optional<InputEvent> HeadlessBackend::WaitEvent(std::int64_t timeoutUs) {
     InputEvent ev = queue_.front();
     queue_.pop_front();
     return ev;
-}
-
-void HeadlessBackend::Present(SDL_Surface* frame) {
-    if (last_) SDL_FreeSurface(last_);
-    last_ = SDL_ConvertSurface(frame, frame->format, 0);
-    if (!last_) throw std::bad_alloc();
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "framework/Backend.h"
+#include "framework/Bitmap.h"
 
 namespace fw {
 
@@ -10,7 +11,6 @@ namespace fw {
 class HeadlessBackend final : public Backend {
   public:
     HeadlessBackend() = default;
-    ~HeadlessBackend() override;
 
     void OpenWindow(const WindowSpec& window) override;
     void SetCaption(const std::string& caption) override { caption_ = caption; }
@@ -19,7 +19,7 @@ class HeadlessBackend final : public Backend {
     // Pops the next queued event; an empty queue with no time limit reads as Quit, since
     // nothing could ever arrive.
     std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
-    void Present(SDL_Surface* frame) override;
+    void Present(const Bitmap& frame) override { last_ = frame; }
     int RefreshHz() const override { return 60; }
 
     void Push(const InputEvent& ev) { queue_.push_back(ev); }
@@ -29,7 +29,7 @@ class HeadlessBackend final : public Backend {
     int ClientHeight() const { return height_; }
     bool HasIcon() const { return hasIcon_; }
     // The last presented frame, nullptr before the first.
-    SDL_Surface* LastFrame() const { return last_; }
+    const Bitmap* LastFrame() const { return last_ ? &*last_ : nullptr; }
 
   private:
     std::deque<InputEvent> queue_;
@@ -37,7 +37,7 @@ class HeadlessBackend final : public Backend {
     bool hasIcon_ = false;
     std::string caption_;
     int width_ = 0, height_ = 0;
-    SDL_Surface* last_ = nullptr;
+    std::optional<Bitmap> last_;
 };
 
 }  // namespace fw

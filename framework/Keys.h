@@ -1,8 +1,6 @@
 #pragma once
 #include <cstdint>
 
-#include <SDL_keycode.h>
-
 namespace fw {
 
 // Windows virtual-key codes, the codes key handlers receive.
@@ -35,8 +33,5 @@ enum : std::uint16_t {
 // Modifier state passed with a key; this program's handlers ignore it.
 using TShiftState = std::uint8_t;
 enum : TShiftState { ssShift = 1, ssCtrl = 2, ssAlt = 4 };
-
-// The virtual-key code of an SDL key, or 0 for a key without one.
-std::uint16_t VirtualKeyFromSdl(SDL_Keycode key);
 
 }  // namespace fw

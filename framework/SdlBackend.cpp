@@ -8,7 +8,8 @@
 
 #include "framework/Clock.h"
 #include "framework/Errors.h"
-#include "framework/Keys.h"
+#include "framework/SdlKeys.h"
+#include "framework/SdlSurface.h"
 #include "framework/TIcon.h"
 
 namespace fw {
@@ -85,9 +86,9 @@ void SdlBackend::SetClientSize(int width, int height) {
 
 void SdlBackend::SetIcon(const TIcon& icon) {
     if (!window_) return;
-    SDL_Surface* s = icon.ToSurface();
-    SDL_SetWindowIcon(window_, s);
-    SDL_FreeSurface(s);
+    const Bitmap picture = icon.ToBitmap();
+    const SurfaceView view(picture, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetWindowIcon(window_, view.Get());
 }
 
 // SDL waits in whole milliseconds and wakes a little after the time asked for, so it is asked
@@ -139,11 +140,12 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
     }
 }
 
-void SdlBackend::Present(SDL_Surface* frame) {
+void SdlBackend::Present(const Bitmap& frame) {
     if (!window_) return;
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) return;
-    SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    const SurfaceView view(frame);
+    SDL_BlitSurface(view.Get(), nullptr, screen, nullptr);
     SDL_UpdateWindowSurface(window_);
 }
 

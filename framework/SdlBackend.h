@@ -22,7 +22,7 @@ class SdlBackend final : public Backend {
     void SetClientSize(int width, int height) override;
     void SetIcon(const TIcon& icon) override;
     std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
-    void Present(SDL_Surface* frame) override;
+    void Present(const Bitmap& frame) override;
     int RefreshHz() const override;
 
   private:

@@ -1,7 +1,5 @@
 #include "framework/TCanvas.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -11,7 +9,7 @@ namespace fw {
 namespace {
 
 // Fills columns a..b (inclusive) of one row, clipped to 0..width - 1.
-void Span(Uint32* row, int width, int a, int b, Uint32 pixel) {
+void Span(std::uint32_t* row, int width, int a, int b, std::uint32_t pixel) {
     a = std::max(a, 0);
     b = std::min(b, width - 1);
     if (a <= b) std::fill_n(row + a, b - a + 1, pixel);
@@ -36,26 +34,26 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const int innerLeft = x1 + hi + 1, innerRight = right - lo - 1;
     const int innerTop = y1 + hi + 1, innerBottom = bottom - lo - 1;
 
-    const Uint32 pen = MapColor(surface_, Pen.Color);
-    const Uint32 brush = MapColor(surface_, Brush.Color);
+    const std::uint32_t pen = PixelFromColor(Pen.Color);
+    const std::uint32_t brush = PixelFromColor(Brush.Color);
+    const int width = picture_.Width();
     const int firstRow = std::max(y1 - lo, 0);
-    const int lastRow = std::min(bottom + hi, surface_->h - 1);
-    auto* pixels = static_cast<Uint8*>(surface_->pixels);
+    const int lastRow = std::min(bottom + hi, picture_.Height() - 1);
     for (int y = firstRow; y <= lastRow; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(pixels + y * surface_->pitch);
+        std::uint32_t* row = picture_.Row(y);
         if (y < innerTop || y > innerBottom || innerLeft > innerRight) {
-            Span(row, surface_->w, outerLeft, outerRight, pen);
+            Span(row, width, outerLeft, outerRight, pen);
         } else {
-            Span(row, surface_->w, outerLeft, innerLeft - 1, pen);
-            Span(row, surface_->w, innerLeft, innerRight, brush);
-            Span(row, surface_->w, innerRight + 1, outerRight, pen);
+            Span(row, width, outerLeft, innerLeft - 1, pen);
+            Span(row, width, innerLeft, innerRight, brush);
+            Span(row, width, innerRight + 1, outerRight, pen);
         }
     }
     owner_.Invalidate();
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-    return ReadPixel(surface_, x, y);
+    return ReadPixel(picture_, x, y);
 }
 
 }  // namespace fw

@@ -1,7 +1,6 @@
 #pragma once
+#include "framework/Bitmap.h"
 #include "framework/Colors.h"
-
-struct SDL_Surface;
 
 namespace fw {
 
@@ -17,7 +16,7 @@ struct TBrush {
 // Drawing surface of an image: a pen, a brush and rectangles on an off-screen picture.
 class TCanvas {
   public:
-    TCanvas(SDL_Surface* surface, class TControl& owner) : surface_(surface), owner_(owner) {}
+    TCanvas(Bitmap& picture, class TControl& owner) : picture_(picture), owner_(owner) {}
 
     TPen Pen;
     TBrush Brush;
@@ -30,10 +29,10 @@ class TCanvas {
     // The colour of one pixel of the picture (0 outside it).
     TColor Pixel(int x, int y) const;
 
-    SDL_Surface* Surface() const { return surface_; }
+    const Bitmap& Picture() const { return picture_; }
 
   private:
-    SDL_Surface* surface_;
+    Bitmap& picture_;
     TControl& owner_;
 };
 

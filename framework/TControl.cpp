@@ -1,9 +1,6 @@
 #include "framework/TControl.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace fw {
 
@@ -81,19 +78,18 @@ void TControl::SetFontStyle(TFontStyles style) {
     SetFont(f);
 }
 
-ClipScope::ClipScope(SDL_Surface* target, int x, int y, int w, int h) : target_(target) {
-    SDL_GetClipRect(target_, &saved_);
-    const SDL_Rect area{x, y, w, h};
-    SDL_Rect clip;
-    empty_ = !SDL_IntersectRect(&saved_, &area, &clip);
-    if (!empty_) SDL_SetClipRect(target_, &clip);
+ClipScope::ClipScope(Bitmap& target, int x, int y, int w, int h)
+    : target_(target), saved_(target.Clip()) {
+    const PixelRect clip = Intersect(saved_, PixelRect{x, y, w, h});
+    empty_ = clip.Empty();
+    if (!empty_) target_.SetClip(clip);
 }
 
 ClipScope::~ClipScope() {
-    SDL_SetClipRect(target_, &saved_);
+    target_.SetClip(saved_);
 }
 
-void TControl::PaintChildren(SDL_Surface* target, int x, int y) const {
+void TControl::PaintChildren(Bitmap& target, int x, int y) const {
     const ClipScope clip(target, x, y, width_, height_);
     if (clip.Empty()) return;
     for (const bool windowed : {false, true}) {
@@ -103,37 +99,6 @@ void TControl::PaintChildren(SDL_Surface* target, int x, int y) const {
             }
         }
     }
-}
-
-// Filled by hand rather than with SDL_FillRect: SDL 2.26 writes every row of 64 bytes or more
-// with non-temporal stores, which bypass the cache that the next composition reads from. A
-// board repaint through SDL_FillRect took about nine times as long.
-void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color) {
-    SDL_Rect r{x, y, w, h};
-    SDL_Rect clip;
-    SDL_GetClipRect(target, &clip);
-    SDL_Rect part;
-    if (w <= 0 || h <= 0 || !SDL_IntersectRect(&r, &clip, &part)) return;
-    const Uint32 pixel = MapColor(target, color);
-    // The first row is filled pixel by pixel, the others are copies of it, which the C library
-    // does with the widest stores the processor has.
-    auto* first = static_cast<Uint8*>(target->pixels) + part.y * target->pitch + part.x * 4;
-    std::fill_n(reinterpret_cast<Uint32*>(first), part.w, pixel);
-    const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
-    for (int i = 1; i < part.h; ++i) std::memcpy(first + i * target->pitch, first, bytes);
-}
-
-std::uint32_t MapColor(const SDL_Surface* surface, TColor color) {
-    return SDL_MapRGB(surface->format, static_cast<Uint8>(GetRValue(color)),
-                      static_cast<Uint8>(GetGValue(color)), static_cast<Uint8>(GetBValue(color)));
-}
-
-TColor ReadPixel(const SDL_Surface* surface, int x, int y) {
-    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
-    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(reinterpret_cast<const Uint32*>(row)[x], surface->format, &r, &g, &b);
-    return RGB(r, g, b);
 }
 
 }  // namespace fw

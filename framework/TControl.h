@@ -1,15 +1,12 @@
 #pragma once
-#include <SDL_rect.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "framework/Bitmap.h"
 #include "framework/Colors.h"
 #include "framework/TObject.h"
 #include "framework/Text.h"
-
-struct SDL_Surface;
 
 namespace fw {
 
@@ -54,14 +51,14 @@ class TControl : public TObject {
 
     // Paints this control and its children onto `target`, whose clip rectangle bounds the
     // parent's area; (x, y) is this control's top-left corner on `target`.
-    virtual void PaintAt(SDL_Surface* target, int x, int y) const = 0;
+    virtual void PaintAt(Bitmap& target, int x, int y) const = 0;
 
   protected:
     virtual bool IsWindowed() const { return false; }
     virtual void FontChanged() {}
     // Called on the topmost control (the form) whenever anything below it changed.
     virtual void RootInvalidated() {}
-    void PaintChildren(SDL_Surface* target, int x, int y) const;
+    void PaintChildren(Bitmap& target, int x, int y) const;
 
   private:
     TControl* parent_;
@@ -75,7 +72,7 @@ class TControl : public TObject {
 // Narrows the clip rectangle of `target` to an area for its lifetime, then restores it.
 class ClipScope {
   public:
-    ClipScope(SDL_Surface* target, int x, int y, int w, int h);
+    ClipScope(Bitmap& target, int x, int y, int w, int h);
     ~ClipScope();
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
@@ -83,16 +80,9 @@ class ClipScope {
     bool Empty() const { return empty_; }
 
   private:
-    SDL_Surface* target_;
-    SDL_Rect saved_;
+    Bitmap& target_;
+    PixelRect saved_;
     bool empty_;
 };
-
-// Fills a rectangle of `target`, clipped to its clip rectangle.
-void FillRect(SDL_Surface* target, int x, int y, int w, int h, TColor color);
-// The pixel value of a colour in the surface's format.
-std::uint32_t MapColor(const SDL_Surface* surface, TColor color);
-// The colour of one pixel of a 32-bit surface; 0 outside it.
-TColor ReadPixel(const SDL_Surface* surface, int x, int y);
 
 }  // namespace fw

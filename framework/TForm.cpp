@@ -1,10 +1,9 @@
 #include "framework/TForm.h"
 
-#include <SDL.h>
+#include <algorithm>
 
 #include "framework/Application.h"
 #include "framework/Backend.h"
-#include "framework/TImage.h"
 
 namespace fw {
 
@@ -13,7 +12,6 @@ TForm::TForm(Application& app) : TControl(nullptr), app_(app) {}
 TForm::~TForm() {
     // Children first, the latest created first, so each leaves a parent that still exists.
     while (!owned_.empty()) owned_.pop_back();
-    if (frame_) SDL_FreeSurface(frame_);
 }
 
 void TForm::SetCaption(const std::string& text) {
@@ -38,18 +36,17 @@ void TForm::SetClientHeight(int h) {
     if (app_.IsShown(*this)) app_.GetBackend().SetClientSize(ClientWidth(), ClientHeight());
 }
 
-SDL_Surface* TForm::ComposeFrame() {
-    if (!frame_ || frame_->w != ClientWidth() || frame_->h != ClientHeight()) {
-        if (frame_) SDL_FreeSurface(frame_);
-        frame_ = CreatePictureSurface(ClientWidth(), ClientHeight());
-    }
-    SDL_SetClipRect(frame_, nullptr);
+const Bitmap& TForm::ComposeFrame() {
+    const int width = std::max(ClientWidth(), 1);
+    const int height = std::max(ClientHeight(), 1);
+    if (frame_.Width() != width || frame_.Height() != height) frame_ = Bitmap(width, height);
+    frame_.ResetClip();
     PaintAt(frame_, 0, 0);
     dirty_ = false;
     return frame_;
 }
 
-void TForm::PaintAt(SDL_Surface* target, int x, int y) const {
+void TForm::PaintAt(Bitmap& target, int x, int y) const {
     FillRect(target, x, y, ClientWidth(), ClientHeight(), Color());
     PaintChildren(target, x, y);
 }

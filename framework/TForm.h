@@ -65,8 +65,8 @@ class TForm : public TControl {
 
     // Composition: whether anything changed since the last frame, and the frame itself.
     bool NeedsPaint() const { return dirty_; }
-    SDL_Surface* ComposeFrame();
-    void PaintAt(SDL_Surface* target, int x, int y) const override;
+    const Bitmap& ComposeFrame();
+    void PaintAt(Bitmap& target, int x, int y) const override;
 
     // Events delivered by the application.
     void DoCreate();
@@ -85,7 +85,7 @@ class TForm : public TControl {
     bool doubleBuffered_ = false;
     TIcon icon_;
     bool dirty_ = true;
-    SDL_Surface* frame_ = nullptr;
+    Bitmap frame_;
 };
 
 }  // namespace fw

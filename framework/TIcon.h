@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/Bitmap.h"
 #include "framework/Colors.h"
-
-struct SDL_Surface;
 
 namespace fw {
 
@@ -19,9 +18,9 @@ struct TIcon {
     std::array<TColor, 16> Palette{};
     std::vector<std::string> Rows;  // Height rows of Width characters
 
-    // The picture as a 32-bit surface with alpha, each pixel repeated `scale` times each way.
-    // The caller owns the surface.
-    SDL_Surface* ToSurface(int scale = 1) const;
+    // The picture with alpha (0 where transparent, 255 elsewhere), each pixel repeated `scale`
+    // times each way.
+    Bitmap ToBitmap(int scale = 1) const;
 };
 
 }  // namespace fw

@@ -16,14 +16,11 @@ class TImage : public TControl {
     TCanvas& Canvas();
     bool HasPicture() const { return canvas_ != nullptr; }
 
-    void PaintAt(SDL_Surface* target, int x, int y) const override;
+    void PaintAt(Bitmap& target, int x, int y) const override;
 
   private:
-    SDL_Surface* picture_ = nullptr;
+    Bitmap picture_;
     std::unique_ptr<TCanvas> canvas_;
 };
-
-// Creates a surface in the pixel format every picture and frame uses.
-SDL_Surface* CreatePictureSurface(int width, int height);
 
 }  // namespace fw

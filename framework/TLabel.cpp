@@ -1,7 +1,5 @@
 #include "framework/TLabel.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 namespace fw {
@@ -46,20 +44,19 @@ void TLabel::Relayout() {
     SetHeight(LineHeight(Font()) * static_cast<int>(lines_.size()));
 }
 
-void TLabel::PaintAt(SDL_Surface* target, int x, int y) const {
+void TLabel::PaintAt(Bitmap& target, int x, int y) const {
     const ClipScope clip(target, x, y, Width(), Height());
     if (clip.Empty()) return;
 
     if (!transparent_) FillRect(target, x, y, Width(), Height(), Color());
     const int lineHeight = Height() / std::max<int>(1, static_cast<int>(lines_.size()));
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        SDL_Surface* text = rendered_[i]->Get(Font(), lines_[i]);
+        const RenderedLine* text = rendered_[i]->Get(Font(), lines_[i]);
         if (!text) continue;
         int left = x;
-        if (alignment_ == taRightJustify) left = x + Width() - text->w;
-        if (alignment_ == taCenter) left = x + (Width() - text->w) / 2;
-        SDL_Rect dst{left, y + static_cast<int>(i) * lineHeight, text->w, text->h};
-        SDL_BlitSurface(text, nullptr, target, &dst);
+        if (alignment_ == taRightJustify) left = x + Width() - text->Width();
+        if (alignment_ == taCenter) left = x + (Width() - text->Width()) / 2;
+        text->DrawOnto(target, left, y + static_cast<int>(i) * lineHeight);
     }
 }
 

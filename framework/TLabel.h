@@ -23,7 +23,7 @@ class TLabel : public TControl {
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool t);
 
-    void PaintAt(SDL_Surface* target, int x, int y) const override;
+    void PaintAt(Bitmap& target, int x, int y) const override;
 
   protected:
     void FontChanged() override;

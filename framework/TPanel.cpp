@@ -1,7 +1,5 @@
 #include "framework/TPanel.h"
 
-#include <SDL.h>
-
 namespace fw {
 
 TPanel::TPanel(TControl* parent) : TControl(parent) {}
@@ -19,7 +17,7 @@ void TPanel::SetBevelOuter(TBevelCut cut) {
     Invalidate();
 }
 
-void TPanel::PaintAt(SDL_Surface* target, int x, int y) const {
+void TPanel::PaintAt(Bitmap& target, int x, int y) const {
     {
         const ClipScope clip(target, x, y, Width(), Height());
         if (clip.Empty()) return;
@@ -28,7 +26,7 @@ void TPanel::PaintAt(SDL_Surface* target, int x, int y) const {
     PaintChildren(target, x, y);
 }
 
-void TPanel::PaintFace(SDL_Surface* target, int x, int y) const {
+void TPanel::PaintFace(Bitmap& target, int x, int y) const {
     FillRect(target, x, y, Width(), Height(), Color());
     if (bevelOuter_ != bvNone) {
         const TColor light = bevelOuter_ == bvRaised ? clBtnHighlight : clBtnShadow;
@@ -38,9 +36,9 @@ void TPanel::PaintFace(SDL_Surface* target, int x, int y) const {
         FillRect(target, x, y + Height() - 1, Width(), 1, dark);
         FillRect(target, x + Width() - 1, y, 1, Height(), dark);
     }
-    if (SDL_Surface* text = text_.Get(Font(), caption_)) {
-        SDL_Rect dst{x + (Width() - text->w) / 2, y + (Height() - text->h) / 2, text->w, text->h};
-        SDL_BlitSurface(text, nullptr, target, &dst);
+    if (const RenderedLine* text = text_.Get(Font(), caption_)) {
+        text->DrawOnto(target, x + (Width() - text->Width()) / 2,
+                       y + (Height() - text->Height()) / 2);
     }
 }
 

@@ -18,14 +18,14 @@ class TPanel : public TControl {
     TBevelCut BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut cut);
 
-    void PaintAt(SDL_Surface* target, int x, int y) const override;
+    void PaintAt(Bitmap& target, int x, int y) const override;
 
   protected:
     bool IsWindowed() const override { return true; }
     void FontChanged() override { text_.Reset(); }
 
   private:
-    void PaintFace(SDL_Surface* target, int x, int y) const;
+    void PaintFace(Bitmap& target, int x, int y) const;
 
     std::string caption_;
     TBevelCut bevelOuter_ = bvRaised;

@@ -1,24 +1,18 @@
 #include "IconRaster.h"
 
-#include <SDL.h>
-
-#include <memory>
+#include <cstdint>
 
 RgbaPicture IconToRgba(const fw::TIcon& icon, int scale) {
-    const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface(icon.ToSurface(scale),
-                                                                       &SDL_FreeSurface);
+    const fw::Bitmap bitmap = icon.ToBitmap(scale);
     RgbaPicture picture;
-    picture.width = surface->w;
-    picture.height = surface->h;
+    picture.width = bitmap.Width();
+    picture.height = bitmap.Height();
     picture.rgba.reserve(static_cast<std::size_t>(picture.width) * picture.height * 4);
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
-            picture.rgba.insert(picture.rgba.end(), {r, g, b, a});
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const std::uint32_t p = bitmap.Row(y)[x];
+            const auto byte = [p](int shift) { return static_cast<std::uint8_t>(p >> shift); };
+            picture.rgba.insert(picture.rgba.end(), {byte(16), byte(8), byte(0), byte(24)});
         }
     }
     return picture;

@@ -6,7 +6,6 @@
 //   BLOCKFALL_STRESS_REPLAY="seed: K13 A250 ..."   replays one list (ReplayFromEnvironment)
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -303,7 +302,7 @@ TEST(StressHarness, SmallPicturesLeaveTheLayoutAndTheGameAsTheyAre) {
 
     stress::GameHarness h(1);
     EXPECT_EQ(h.Form().matrix->Width(), 256);
-    EXPECT_EQ(h.Form().matrix->Canvas().Surface()->w, 1);
+    EXPECT_EQ(h.Form().matrix->Canvas().Picture().Width(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include "GameFixture.h"
 
 using StartupTest = GameTest;
@@ -145,7 +143,8 @@ TEST_F(StartupTest, TheWindowIsShownWithItsIconAndComposedFromThePictures) {
     EXPECT_EQ(headless->ClientHeight(), 566);
     ASSERT_TRUE(app->PresentIfDirty());
     EXPECT_FALSE(app->PresentIfDirty());  // nothing changed since
-    SDL_Surface* frame = headless->LastFrame();
+    ASSERT_NE(headless->LastFrame(), nullptr);
+    const fw::Bitmap& frame = *headless->LastFrame();
     // Background stripe at the bottom left, board frame, board fill, a side panel, the grey box.
     EXPECT_EQ(fw::ReadPixel(frame, 5, 560), bgPixel(5, 560));
     EXPECT_EQ(fw::ReadPixel(frame, 130, 30), game.matrixBorderColor);

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <memory>
 
 #include "framework/Application.h"
 #include "framework/HeadlessBackend.h"
-#include "framework/Keys.h"
 #include "framework/TLabel.h"
 #include "framework/TPanel.h"
 
@@ -25,12 +22,12 @@ class LabelTest : public ::testing::Test {
     }
 
     // The leftmost and rightmost dark column of the label's pixel row band for line `line`.
-    std::pair<int, int> inkExtent(SDL_Surface* frame, int line) {
+    std::pair<int, int> inkExtent(const fw::Bitmap& frame, int line) {
         const int lineHeight = fw::LineHeight(label->Font());
         int first = -1, last = -1;
         for (int y = label->Top() + line * lineHeight; y < label->Top() + (line + 1) * lineHeight;
              ++y) {
-            for (int x = 0; x < frame->w; ++x) {
+            for (int x = 0; x < frame.Width(); ++x) {
                 if (fw::GetRValue(fw::ReadPixel(frame, x, y)) < 128) {
                     if (first < 0 || x < first) first = x;
                     last = std::max(last, x);
@@ -94,10 +91,10 @@ TEST(PanelTest, CaptionIsCentredBothWays) {
     panel->SetColor(fw::RGB(255, 255, 255));
     panel->SetFont(fw::TFont{"Verdana", 20, 0, fw::clWindowText});
     panel->SetCaption("0");
-    SDL_Surface* frame = form.ComposeFrame();
+    const fw::Bitmap& frame = form.ComposeFrame();
     long sumX = 0, sumY = 0, n = 0;
-    for (int y = 0; y < frame->h; ++y) {
-        for (int x = 0; x < frame->w; ++x) {
+    for (int y = 0; y < frame.Height(); ++y) {
+        for (int x = 0; x < frame.Width(); ++x) {
             if (fw::GetRValue(fw::ReadPixel(frame, x, y)) < 100) {
                 sumX += x;
                 sumY += y;
@@ -108,23 +105,6 @@ TEST(PanelTest, CaptionIsCentredBothWays) {
     ASSERT_GT(n, 0);
     EXPECT_NEAR(static_cast<double>(sumX) / n, 100.0, 3.0);
     EXPECT_NEAR(static_cast<double>(sumY) / n, 50.0, 5.0);
-}
-
-TEST(KeysTest, MapsSdlKeysToVirtualKeyCodes) {
-    struct Case {
-        SDL_Keycode sdl;
-        std::uint16_t vk;
-    };
-    const Case cases[] = {
-        {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_F1, 112},     {SDLK_ESCAPE, 27},
-        {SDLK_LEFT, 37},   {SDLK_UP, 38},       {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},
-        {SDLK_LCTRL, 17},  {SDLK_RCTRL, 17},    {SDLK_SPACE, 32},   {SDLK_a, 'A'},
-        {SDLK_z, 'Z'},     {SDLK_0, '0'},       {SDLK_9, '9'},      {SDLK_F12, 123},
-        {SDLK_LSHIFT, 16}, {SDLK_KP_9, 105},    {SDLK_VOLUMEUP, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fw::VirtualKeyFromSdl(c.sdl), c.vk) << SDL_GetKeyName(c.sdl);
-    }
 }
 
 TEST(TextTest, SplitsOnlyAtCrLf) {

@@ -1,4 +1,4 @@
-#include "framework/Keys.h"
+#include "framework/SdlKeys.h"
 
 #include <array>
 #include <utility>
