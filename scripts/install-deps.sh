@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building needs; with "test" also what the tests need, with
 # "package" also what building the Debian package needs.
-# Only what is missing is installed, so a second run costs a few dpkg queries.
+# Only what is missing is installed, so a second run costs a few dpkg queries. Without apt-get
+# (another distribution) it names the packages and fails.
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libwayland-dev
-    fonts-dejavu-core)
+build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
+    libwayland-dev fonts-dejavu-core)
 # weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
 # the game under a real Wayland compositor.
-test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev
+test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
     weston libegl1 libegl-mesa0 libgl1-mesa-dri)
 
 package_pkgs=(dpkg-dev)
@@ -32,6 +33,10 @@ for p in "${want[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if ! command -v apt-get >/dev/null 2>&1; then
+    echo "install-deps: apt-get is not available; install these packages (Debian names) with the system's package manager: ${missing[*]}" >&2
+    exit 1
+fi
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
