@@ -122,7 +122,8 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     const bool wayland = DriverIs("wayland");
     if (wayland) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    // Elsewhere the window is enlarged here, and is placed where the desktop lets it fit.
+    // A Wayland compositor scales and places the window itself; elsewhere the window is made
+    // as many times larger as the desktop asks, and placed where it fits.
     scalesWindow_ = !wayland;
     scale_ = onX11_ ? X11DesktopScale() : 1;
     const SDL_Point at = FittedPosition(window, scale_);
@@ -141,7 +142,8 @@ void SdlBackend::SetCaption(const std::string& caption) {
 }
 
 void SdlBackend::SetClientSize(int width, int height) {
-    if (window_) SDL_SetWindowSize(window_, width * scale_, height * scale_);
+    const int n = scalesWindow_ ? scale_ : 1;
+    if (window_) SDL_SetWindowSize(window_, width * n, height * n);
 }
 
 void SdlBackend::SetIcon(const TIcon& icon) {
