@@ -124,9 +124,9 @@ class XKeys {
         XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
         XSync(dpy_, False);
     }
-    // Under Wayland: gives the compositor's window the keyboard and clicks into the game, found
-    // on it by the top edge of the board's frame, so that the compositor activates it.
-    void ActivateUnderCompositor() {
+    // Under Wayland: gives the compositor's window the keyboard (the compositor activated the
+    // game as it mapped it) and sends its pointer to a corner, away from the game.
+    void FocusCompositor() {
         // The compositor's output is the one window shown on the X display.
         Window output = 0;
         Window root = DefaultRootWindow(dpy_), parent = 0, *children = nullptr;
@@ -143,31 +143,8 @@ class XKeys {
         if (!output) throw fw::FatalError("loop bench: no compositor window on the X display");
         XWindowAttributes wa{};
         XGetWindowAttributes(dpy_, output, &wa);
-        XImage* image = XGetImage(dpy_, output, 0, 0, static_cast<unsigned>(wa.width),
-                                  static_cast<unsigned>(wa.height), AllPlanes, ZPixmap);
-        if (!image) throw fw::FatalError("loop bench: cannot read the compositor's window");
-        int clickX = -1;
-        int clickY = -1;
-        for (int y = 0; y < wa.height && clickX < 0; ++y) {
-            int run = 0;
-            for (int x = 0; x < wa.width; ++x) {
-                run = XGetPixel(image, x, y) == 0xE6C337 ? run + 1 : 0;  // the frame colour
-                if (run == 200) {
-                    clickX = x - 190;
-                    clickY = y + 20;
-                    break;
-                }
-            }
-        }
-        XDestroyImage(image);
-        if (clickX < 0) throw fw::FatalError("loop bench: the game's board is not on the output");
         XSetInputFocus(dpy_, output, RevertToParent, CurrentTime);
-        // Moved as a mouse moves (a warp is not taken as one); the output lies at the corner.
-        XTestFakeMotionEvent(dpy_, -1, clickX, clickY, CurrentTime);
-        XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
-        // The compositor's pointer then rests in its top panel, away from the game.
-        XTestFakeMotionEvent(dpy_, -1, wa.width - 10, 10, CurrentTime);
+        XTestFakeMotionEvent(dpy_, -1, wa.x, wa.y, CurrentTime);
         XSync(dpy_, False);
     }
     void Press(KeySym sym) {
@@ -212,7 +189,7 @@ class LoopBench {
             for (int i = 0; i < 20; ++i) {
                 if (auto ev = app_.GetBackend().WaitEvent(10'000)) app_.Handle(*ev);
             }
-            keys_.ActivateUnderCompositor();
+            keys_.FocusCompositor();
         } else {
             keys_.PointAt(f.Left() + f.ClientWidth() / 2, f.Top() + f.ClientHeight() / 2);
         }

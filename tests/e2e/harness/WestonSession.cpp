@@ -58,13 +58,10 @@ WestonSession::WestonSession(int scale)
 }
 
 void WestonSession::ParkPointer() {
-    // The compositor draws its pointer over whatever lies below: it goes to the top panel.
-    x_->MovePointer(output_, (kOutputWidth - 10) * scale_, 10 * scale_);
-}
-
-void WestonSession::Click(int x, int y) {
-    x_->Click(output_, x, y);
-    ParkPointer();
+    // The compositor draws its pointer over whatever lies below: it goes to the top left
+    // corner, on the panel. The compositor moves its pointer by the X pointer's steps, with
+    // its own acceleration, so only a corner, where it stops, is a place it surely reaches.
+    x_->MovePointer(output_, 0, 0);
 }
 
 void WestonSession::EndCompositor() {

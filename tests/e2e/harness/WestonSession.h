@@ -25,9 +25,6 @@ class WestonSession {
     XClient& X() { return *x_; }
     WindowId Output() const { return output_; }
     Capture Grab() { return x_->Grab(output_); }
-    // Clicks at (x, y) of the output, as a player activates a window, and puts the pointer
-    // back in the top panel, where it covers no window.
-    void Click(int x, int y);
     // Ends the compositor, as when the session ends under a running program.
     void EndCompositor();
     // Only WAYLAND_DISPLAY and XDG_RUNTIME_DIR lead to the compositor; no X display is set.
