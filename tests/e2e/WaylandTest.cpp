@@ -39,6 +39,7 @@ class WaylandTest : public testing::TestWithParam<int> {
             !screen.Contains(origin->x + kClientWidth * n - 1, origin->y + kClientHeight * n - 1)) {
             return std::nullopt;
         }
+        lastOrigin_ = *origin;
         lastEnlarged_ = Crop(screen, origin->x, origin->y, kClientWidth * n, kClientHeight * n);
         Capture shown = Shrunk(lastEnlarged_, n);
         if (!BoardIsPainted(shown)) return std::nullopt;
@@ -63,6 +64,7 @@ class WaylandTest : public testing::TestWithParam<int> {
     WestonSession weston_;
     GameProcess game_;
     Capture lastEnlarged_;  // the client area as found, at the compositor's scale
+    Point lastOrigin_;      // where it lies on the output
 };
 
 TEST_P(WaylandTest, ShowsTheStartScreenCrispAtTheCompositorsScale) {
@@ -81,15 +83,16 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
                              return "Scale" + std::to_string(info.param);
                          });
 
-// Keys typed on the compositor's window reach the game, which the compositor activated as it
-// mapped it. Only at scale 1: at scale 2 weston's X11 backend does not reliably give the new
-// window the keyboard in this nested set-up.
+// Keys typed on the compositor's window reach the game once a click has activated it. Only at
+// scale 1, where a click lands where it is sent (see WestonSession::Click).
 using WaylandKeysTest = WaylandTest;
 
 TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
         << "the game never showed its start screen";
     weston_.X().Focus(weston_.Output());
+    weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
+                  lastOrigin_.y + kBoardTop + kBoardHeight / 2);
     // The compositor may drop a key that comes with its own focus change: Enter is pressed
     // again while no game starts (each press starts one anew).
     std::optional<Capture> playing;

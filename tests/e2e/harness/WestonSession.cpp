@@ -59,13 +59,18 @@ WestonSession::WestonSession(int scale)
 
 void WestonSession::ParkPointer() {
     // The compositor draws its pointer over whatever lies below: it goes to the top left
-    // corner, on the panel. The compositor moves its pointer by the X pointer's steps, with
-    // its own acceleration, so only a corner, where it stops, is a place it surely reaches.
+    // corner, on the panel. The compositor moves its pointer by the X pointer's steps, in its
+    // own units, so only a corner, where it stops, is a place it surely reaches at any scale.
     x_->MovePointer(output_, 0, 0);
 }
 
 void WestonSession::EndCompositor() {
     weston_->Stop(kStopGrace);
+}
+
+void WestonSession::Click(int x, int y) {
+    x_->Click(output_, x, y);
+    ParkPointer();
 }
 
 WestonSession::~WestonSession() {

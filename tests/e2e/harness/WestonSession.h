@@ -25,6 +25,10 @@ class WestonSession {
     XClient& X() { return *x_; }
     WindowId Output() const { return output_; }
     Capture Grab() { return x_->Grab(output_); }
+    // Clicks at (x, y) of the output, as a player activates a window, and puts the pointer
+    // back in its corner. Lands where asked only at scale 1: the compositor moves its pointer
+    // by the X pointer's steps, which it takes in its own units.
+    void Click(int x, int y);
     // Ends the compositor, as when the session ends under a running program.
     void EndCompositor();
     // Only WAYLAND_DISPLAY and XDG_RUNTIME_DIR lead to the compositor; no X display is set.

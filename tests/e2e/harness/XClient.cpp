@@ -207,6 +207,14 @@ void XClient::MovePointer(WindowId window, int x, int y) {
     XSync(display_, False);
 }
 
+void XClient::Click(WindowId window, int x, int y) {
+    MovePointer(window, x, y);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XClient::FocusNothing() {
     XSetInputFocus(display_, None, RevertToNone, CurrentTime);
     XSync(display_, False);

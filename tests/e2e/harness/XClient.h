@@ -86,6 +86,8 @@ class XClient {
     void Focus(WindowId window);
     // Puts the pointer at (x, y) of the window.
     void MovePointer(WindowId window, int x, int y);
+    // Clicks the first mouse button there through XTest.
+    void Click(WindowId window, int x, int y);
     // Takes the keyboard from every window: key presses go nowhere.
     void FocusNothing();
     // Destroys a window of another program, as a misbehaving client may.
