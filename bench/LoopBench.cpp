@@ -125,7 +125,8 @@ class XKeys {
         XSync(dpy_, False);
     }
     // Under Wayland: gives the compositor's window the keyboard (the compositor activated the
-    // game as it mapped it) and sends its pointer to a corner, away from the game.
+    // game as it mapped it) and sends its pointer to the bottom left corner, away from the game
+    // and the panel's launchers.
     void FocusCompositor() {
         // The compositor's output is the one window shown on the X display.
         Window output = 0;
@@ -144,7 +145,7 @@ class XKeys {
         XWindowAttributes wa{};
         XGetWindowAttributes(dpy_, output, &wa);
         XSetInputFocus(dpy_, output, RevertToParent, CurrentTime);
-        XTestFakeMotionEvent(dpy_, -1, wa.x, wa.y, CurrentTime);
+        XTestFakeMotionEvent(dpy_, -1, wa.x, wa.y + wa.height - 1, CurrentTime);
         XSync(dpy_, False);
     }
     void Press(KeySym sym) {

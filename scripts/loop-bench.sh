@@ -30,8 +30,10 @@ fi
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 socket="blockfall-bench-$$"
+# No panel: nothing a stray click could start.
+printf '[shell]\npanel-position=none\n' >"$runtime/weston.ini"
 XDG_RUNTIME_DIR="$runtime" weston --backend=x11-backend.so --use-pixman --socket="$socket" \
-    --width=640 --height=720 --idle-time=0 --no-config >"$work/weston.log" 2>&1 &
+    --width=640 --height=720 --idle-time=0 --config="$runtime/weston.ini" >"$work/weston.log" 2>&1 &
 weston_pid=$!
 trap 'kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null; stop_private_xvfb; cleanup_work' EXIT
 for _ in $(seq 100); do

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "harness/Wait.h"
@@ -22,6 +23,13 @@ std::string MakeRuntimeDir() {
     return pattern;
 }
 
+// The compositor's settings: no panel, whose launchers a stray click could start.
+std::string WriteConfig(const std::string& dir) {
+    const std::string path = dir + "/weston.ini";
+    std::ofstream(path) << "[shell]\npanel-position=none\n";
+    return path;
+}
+
 }  // namespace
 
 WestonSession::WestonSession(int scale)
@@ -36,7 +44,7 @@ WestonSession::WestonSession(int scale)
               "--width=" + std::to_string(kOutputWidth),
               "--height=" + std::to_string(kOutputHeight), "--scale=" + std::to_string(scale),
               // No blanking while a test waits, and none of the user's settings.
-              "--idle-time=0", "--no-config"};
+              "--idle-time=0", "--config=" + WriteConfig(runtimeDir_)};
     o.env = {{"DISPLAY", xvfb_.DisplayName()},
              {"XDG_RUNTIME_DIR", runtimeDir_},
              {"WAYLAND_DISPLAY", std::nullopt},
@@ -58,10 +66,11 @@ WestonSession::WestonSession(int scale)
 }
 
 void WestonSession::ParkPointer() {
-    // The compositor draws its pointer over whatever lies below: it goes to the top left
-    // corner, on the panel. The compositor moves its pointer by the X pointer's steps, in its
-    // own units, so only a corner, where it stops, is a place it surely reaches at any scale.
-    x_->MovePointer(output_, 0, 0);
+    // The compositor draws its pointer over whatever lies below: it goes to the bottom left
+    // corner, away from where windows are placed. The
+    // compositor moves its pointer by the X pointer's steps, in its own units, so only a
+    // corner, where it stops, is a place it surely reaches at any scale.
+    x_->MovePointer(output_, 0, kOutputHeight * scale_ - 1);
 }
 
 void WestonSession::EndCompositor() {

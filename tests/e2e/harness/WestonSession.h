@@ -10,8 +10,8 @@
 
 namespace e2e {
 
-// A private Wayland compositor: weston with its X11 backend, its output a window on an Xvfb of
-// its own, with a runtime directory of its own. The output is 640 x 720 in the compositor's
+// A private Wayland compositor: weston with its X11 backend and no panel, its output a window
+// on an Xvfb of its own, with a runtime directory of its own. The output is 640 x 720 in the compositor's
 // units, `scale` device pixels to the unit. The game reaches it through GameEnvironment alone;
 // keys go in through XTest on the output window and pictures are read from it.
 class WestonSession {
