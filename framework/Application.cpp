@@ -92,6 +92,9 @@ void Application::Handle(const InputEvent& ev) {
         case InputEvent::Kind::Exposed:
             if (TForm* form = MainForm()) form->Invalidate();
             break;
+        case InputEvent::Kind::Resized:
+            if (TForm* form = MainForm()) form->WindowResized(ev.width, ev.height);
+            break;
     }
 }
 

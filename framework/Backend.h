@@ -9,10 +9,11 @@ class Bitmap;
 struct TIcon;
 
 struct InputEvent {
-    enum class Kind { Quit, KeyDown, Exposed };
+    enum class Kind { Quit, KeyDown, Exposed, Resized };
     Kind kind = Kind::Quit;
     std::uint16_t key = 0;         // virtual-key code of a KeyDown
     std::int64_t timestampUs = 0;  // when the platform saw the event, on the steady clock
+    int width = 0, height = 0;     // the new client size of a Resized window (maximised, restored)
 };
 
 struct WindowSpec {

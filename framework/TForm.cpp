@@ -51,6 +51,12 @@ void TForm::PaintAt(Bitmap& target, int x, int y) const {
     PaintChildren(target, x, y);
 }
 
+void TForm::WindowResized(int clientWidth, int clientHeight) {
+    if (clientWidth <= 0 || clientHeight <= 0) return;
+    SetWidth(clientWidth);
+    SetHeight(clientHeight);
+}
+
 void TForm::DoCreate() {
     if (OnCreate) OnCreate(this);
 }

@@ -69,6 +69,9 @@ class TForm : public TControl {
     void PaintAt(Bitmap& target, int x, int y) const override;
 
     // Events delivered by the application.
+    // The platform changed the window's client size (maximised or restored): the form takes the
+    // new size, without laying anything out again.
+    void WindowResized(int clientWidth, int clientHeight);
     void DoCreate();
     void DoActivate();
     void DoKeyDown(std::uint16_t key, TShiftState shift);
