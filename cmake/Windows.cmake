@@ -5,10 +5,12 @@ enable_language(RC)
 
 set(BLOCKFALL_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
 configure_file(${CMAKE_SOURCE_DIR}/windows/blockfall.rc.in ${CMAKE_BINARY_DIR}/blockfall.rc @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/windows/blockfall.manifest.in
+               ${CMAKE_BINARY_DIR}/blockfall.manifest @ONLY)
 set_source_files_properties(
     ${CMAKE_BINARY_DIR}/blockfall.rc
     PROPERTIES OBJECT_DEPENDS
-               "${CMAKE_SOURCE_DIR}/data/blockfall.ico;${CMAKE_SOURCE_DIR}/windows/blockfall.manifest")
+               "${CMAKE_SOURCE_DIR}/data/blockfall.ico;${CMAKE_BINARY_DIR}/blockfall.manifest")
 
 add_executable(blockfall WIN32 main.cpp ${CMAKE_BINARY_DIR}/blockfall.rc)
 target_link_libraries(blockfall PRIVATE game)
@@ -26,3 +28,15 @@ add_custom_target(windows_zip
     BYPRODUCTS ${BLOCKFALL_ZIP}
     COMMENT "Packing ${BLOCKFALL_ZIP}"
     VERBATIM)
+
+# The real loop under Wine, for `make bench` (scripts/wine-bench.sh).
+add_executable(blockfall_loop_bench ${CMAKE_SOURCE_DIR}/bench/WinLoopBench.cpp)
+target_link_libraries(blockfall_loop_bench PRIVATE game)
+
+# What the shipped program holds, read on the build machine: its resources, and imports of
+# system DLLs only.
+find_program(BLOCKFALL_OBJDUMP NAMES ${BLOCKFALL_MINGW_TRIPLET}-objdump objdump)
+add_test(NAME WindowsExe.ResourcesAndImports
+         COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:blockfall> -DWINDRES=${CMAKE_RC_COMPILER}
+                 -DOBJDUMP=${BLOCKFALL_OBJDUMP} -DVERSION=${PROJECT_VERSION}
+                 -P ${CMAKE_SOURCE_DIR}/cmake/CheckWindowsExe.cmake)

@@ -11,6 +11,7 @@
 
 // After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -30,8 +31,7 @@ constexpr int kIconResource = 1;
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!backend) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -89,8 +89,7 @@ void CopyToDevice(HDC dc, const Bitmap& picture) {
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture.Width()),
                       static_cast<DWORD>(picture.Height()), 0, 0, 0,
-                      static_cast<UINT>(picture.Height()), picture.Pixels(), &info,
-                      DIB_RGB_COLORS);
+                      static_cast<UINT>(picture.Height()), picture.Pixels(), &info, DIB_RGB_COLORS);
 }
 
 HICON IconFromBitmap(const Bitmap& picture) {
@@ -219,9 +218,9 @@ std::intptr_t Win32Backend::Handle(HWND window, unsigned message, std::uintptr_t
             // One message per press, and one per repeat the keyboard makes while a key is held,
             // as every key-down is a command. Keys held when the window gains the focus send
             // nothing.
-            queue_.push_back(
-                InputEvent{InputEvent::Kind::KeyDown, static_cast<std::uint16_t>(wParam & 0xFFFF),
-                           clock.nowUs()});
+            queue_.push_back(InputEvent{InputEvent::Kind::KeyDown,
+                                        static_cast<std::uint16_t>(wParam & 0xFFFF),
+                                        clock.nowUs()});
             return 0;
         case WM_SYSKEYDOWN:
             // F10 alone would enter the menu mode, where the next keys would be lost.

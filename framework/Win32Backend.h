@@ -39,9 +39,9 @@ class Win32Backend final : public Backend {
     void Paint(void* dc) const;
 
     HWND__* window_ = nullptr;
-    void* timer_ = nullptr;         // the waitable timer's handle
-    bool highResolution_ = false;   // the timer is a high-resolution one
-    bool periodRaised_ = false;     // timeBeginPeriod(1) is in force
+    void* timer_ = nullptr;        // the waitable timer's handle
+    bool highResolution_ = false;  // the timer is a high-resolution one
+    bool periodRaised_ = false;    // timeBeginPeriod(1) is in force
     HICON__* bigIcon_ = nullptr;
     HICON__* smallIcon_ = nullptr;
     std::deque<InputEvent> queue_;  // events the window procedure saw, oldest first

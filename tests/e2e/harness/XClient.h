@@ -52,6 +52,8 @@ class XClient {
     // Move, Focus and Grab throw XError when the window is gone or cannot be read.
     void Move(WindowId window, int x, int y);
     void Focus(WindowId window);
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void Close(WindowId window);
     // Presses and releases `key` through XTest, synchronising with the server after each.
     void Press(Key key);
     // The window's client area as the server holds it. The window must lie fully on the screen.
