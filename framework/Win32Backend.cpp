@@ -171,7 +171,10 @@ void Win32Backend::OpenWindow(const WindowSpec& window) {
                               placed.left, placed.top, placed.width, placed.height, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) {
-        throw FatalError("cannot open a window: " + LastErrorText());
+        // Without a desktop to show it on, Windows may refuse the window without saying why.
+        const bool why = GetLastError() != ERROR_SUCCESS;
+        throw FatalError("cannot open a window: " +
+                         (why ? LastErrorText() : std::string("the system has no desktop for it")));
     }
     if (window.icon) SetIcon(*window.icon);
     ShowWindow(window_, SW_SHOWNORMAL);

@@ -7,9 +7,7 @@
 
 namespace wine {
 
-namespace {
-
-std::string Required(const char* name) {
+std::string RequiredEnvironment(const char* name) {
     const char* value = std::getenv(name);
     if (!value || !*value) {
         throw std::runtime_error(std::string(name) +
@@ -18,13 +16,11 @@ std::string Required(const char* name) {
     return value;
 }
 
-}  // namespace
-
 WineGame::WineGame() {
     e2e::ChildProcess::Options o;
     o.program = BLOCKFALL_WINE_PROGRAM;
-    o.args = {Required("BLOCKFALL_WINDOWS_EXE")};
-    o.env["WINEPREFIX"] = Required("WINEPREFIX");
+    o.args = {RequiredEnvironment("BLOCKFALL_WINDOWS_EXE")};
+    o.env["WINEPREFIX"] = RequiredEnvironment("WINEPREFIX");
     o.env["WINEDEBUG"] = "-all";
     o.env["DISPLAY"] = xvfb_.DisplayName();
     o.env["WAYLAND_DISPLAY"] = std::nullopt;

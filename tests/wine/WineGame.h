@@ -13,6 +13,9 @@
 
 namespace wine {
 
+// The value of an environment variable the run must set; throws when it is missing.
+std::string RequiredEnvironment(const char* name);
+
 // How long Wine may take to start the program; its first start in a prefix is slow.
 constexpr std::chrono::milliseconds kStartPatience{60000};
 

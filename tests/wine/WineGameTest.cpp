@@ -1,6 +1,7 @@
 // blockfall.exe under Wine, played with real key presses and read from the window's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "WineGame.h"
@@ -88,6 +89,28 @@ TEST_F(WineGameTest, EnterStartsAGameLeftMovesThePieceF1ShowsTheHelpAndClosingEx
     const auto status = game_.Process().WaitFor(wine::kStartPatience);
     ASSERT_TRUE(status) << "the program did not end after its window was closed";
     EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
+}
+
+// Without a display there is no window: one line of the program's own and exit code 1, never a
+// program running unseen. (On Windows the line shows in a message box as well.)
+TEST(WineNoDisplayTest, SaysSoInOneLineAndExitsOne) {
+    const e2e::TempFile output("blockfall-wine-nodisplay");
+    e2e::ChildProcess::Options o;
+    o.program = BLOCKFALL_WINE_PROGRAM;
+    o.args = {wine::RequiredEnvironment("BLOCKFALL_WINDOWS_EXE")};
+    o.env["WINEPREFIX"] = wine::RequiredEnvironment("WINEPREFIX");
+    o.env["WINEDEBUG"] = "-all";
+    o.env["DISPLAY"] = std::nullopt;
+    o.env["WAYLAND_DISPLAY"] = std::nullopt;
+    o.stdoutPath = output.Path();
+    o.stderrPath = output.Path();
+    e2e::ChildProcess game(o);
+    const auto status = game.WaitFor(wine::kStartPatience);
+    ASSERT_TRUE(status) << "the program runs without a window";
+    EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
+    const std::string text = output.Read();
+    EXPECT_EQ(text.rfind("blockfall: cannot open a window: ", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 }  // namespace
