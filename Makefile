@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test build build-tests configure deps test-deps bench clean
+.PHONY: all run test build build-tests configure configure-tests deps test-deps bench clean
 
 all: build
 
@@ -13,19 +13,26 @@ deps:
 test-deps:
 	@scripts/install-deps.sh test
 
+# `cmake --build` without the lines of targets that are up to date.
+CMAKE_BUILD = scripts/cmake-build.sh
+
 # Configuring an existing build tree only re-checks the cache, so it is cheap to repeat;
-# repeating it lets `make test` pick up test packages installed after a `make run`.
+# repeating it lets `make test` pick up test packages installed after a `make run`. The build
+# type defaults to Release; the tests and benchmarks are built only where asked for.
 configure:
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+configure-tests:
+	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
 
 build: deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target blockfall
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall
 
 run: build
 	./$(BUILD_DIR)/blockfall
 
-build-tests: test-deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+build-tests: test-deps configure-tests
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 
 test: build-tests
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine'
@@ -37,8 +44,9 @@ bench: build-tests windows-tests
 	scripts/loop-bench.sh $(BUILD_DIR)
 	scripts/wine-bench.sh $(WIN_DIR)
 
+# Every build tree: the program's and tests', the sanitizers', the fuzzer's and the package's.
 clean:
-	rm -rf $(BUILD_DIR) $(WIN_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR)
 
 # The Windows program, cross-built with MinGW-w64 into $(WIN_DIR): blockfall.exe and
 # blockfall-<version>-win64.zip (the program, README.md and LICENSE).
@@ -47,16 +55,16 @@ WIN_DIR ?= build-windows
 
 windows-configure:
 	@scripts/install-deps.sh windows
-	@cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 
 windows: windows-configure
-	cmake --build $(WIN_DIR) -j $(JOBS) --target blockfall windows_zip
+	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS) --target blockfall windows_zip
 	@ls -l $(WIN_DIR)/blockfall.exe $(WIN_DIR)/blockfall-*-win64.zip
 
 # Everything of the Windows tree: the program and its tests.
 windows-tests: test-deps windows-configure
-	cmake --build $(WIN_DIR) -j $(JOBS)
+	@cmake -S . -B $(WIN_DIR) -DBUILD_TESTING=ON >/dev/null
+	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS)
 
 # The Windows tests under Wine, in one fresh Wine prefix: the cross-built unit, stress, corpus
 # and soak tests, then blockfall.exe played on a private Xvfb (the wine tests of $(BUILD_DIR)).
@@ -67,23 +75,30 @@ test-windows: build-tests windows-tests
 # metadata under $(PREFIX) (root is needed for the default).
 PREFIX ?= /usr/local
 
-.PHONY: install package
+.PHONY: install package icons
 
-install: deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+# Builds only what is installed, not the tests.
+install: deps
+	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# A Debian package in $(BUILD_DIR)/dist. Its dependencies come from dpkg-shlibdeps (dpkg-dev).
-package: deps configure
+# A Debian package in $(PACKAGE_DIR)/dist, built in a tree of its own with Debian's layout and
+# flags. Its dependencies come from dpkg-shlibdeps (dpkg-dev).
+PACKAGE_DIR ?= build-package
+package: deps
 	@scripts/install-deps.sh package
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	cd $(BUILD_DIR) && cpack
+	scripts/build-package.sh $(PACKAGE_DIR) $(JOBS)
+
+# Refreshes the icon renderings in data/icons, which builds that cannot run make_icons install.
+icons: deps configure
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_store_icons
 
 # Plays the opening of a game on a private Xvfb display and saves the window as
 # docs/screenshot.png.
 .PHONY: screenshot
-screenshot: test-deps configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
+screenshot: test-deps configure-tests
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
 	./$(BUILD_DIR)/tests/e2e/blockfall_screenshot docs/screenshot.png
 
 # The test suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -99,8 +114,8 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 test-sanitized: test-deps
 	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 		-DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-	cmake --build $(SAN_DIR) -j $(JOBS)
+		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
+	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
 	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
 		-LE 'e2e|packaging|soak-full'
 
@@ -118,8 +133,8 @@ fuzz:
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLOCKFALL_LIBFUZZER=ON \
-		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target blockfall_fuzz
+		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
+	@$(CMAKE_BUILD) $(FUZZ_DIR) -j $(JOBS) --target blockfall_fuzz
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(SAN_ENV) ./$(FUZZ_DIR)/tests/fuzz/blockfall_fuzz -max_total_time=$(FUZZ_SECONDS) \
 		-max_len=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/ \

@@ -2,11 +2,12 @@
 # Installs the Debian packages that building needs; with "test" also what the tests need, with
 # "package" also what building the Debian package needs, with "windows" what cross-building the
 # Windows program needs (and nothing of the Linux build).
-# Only what is missing is installed, so a second run costs a few dpkg queries.
+# Only what is missing is installed, so a second run costs a few dpkg queries. Without apt-get
+# (another distribution) it names the packages and fails.
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core)
-test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev)
+build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev fonts-dejavu-core)
+test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.
@@ -35,6 +36,10 @@ for p in "${want[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if ! command -v apt-get >/dev/null 2>&1; then
+    echo "install-deps: apt-get is not available; install these packages (Debian names) with the system's package manager: ${missing[*]}" >&2
+    exit 1
+fi
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()

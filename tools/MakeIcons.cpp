@@ -3,9 +3,7 @@
 //
 //   make_icons DIR SIZE...   writes DIR/<SIZE>x<SIZE>/apps/blockfall.png for each SIZE, which
 //                            must be a whole multiple of the icon's own size
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -44,9 +42,9 @@ int main(int argc, char** argv) {
                       << '\n';
             return 1;
         }
-        if (!WritePng(file.string(), IconToRgba(icon, size / icon.Width))) {
-            std::cerr << "make_icons: cannot write " << file << ": " << std::strerror(errno)
-                      << '\n';
+        std::string error;
+        if (!WritePng(file.string(), IconToRgba(icon, size / icon.Width), &error)) {
+            std::cerr << "make_icons: cannot write " << file << ": " << error << '\n';
             return 1;
         }
     }

@@ -19,7 +19,8 @@ struct NoDisplayCase {
     std::optional<std::string> videoDriver = "x11";
 };
 
-// The e2e sessions take display numbers from 90 upwards; one far above them stays unserved.
+// Xvfb takes the lowest free display numbers for the e2e sessions; one far above them stays
+// unserved.
 std::optional<std::string> UnservedDisplay() {
     return DisplayNameOf(FindUnusedDisplayNumber(900));
 }

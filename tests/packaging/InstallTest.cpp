@@ -2,11 +2,12 @@
 // AppStream metadata and the icons agreeing with each other and with the program.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IconRaster.h"
-#include "PngWriter.h"
 #include "Support.h"
 #include "ui/Icon.h"
 
@@ -17,9 +18,14 @@ const char* const kDesktopFile = "share/applications/blockfall.desktop";
 const char* const kMetainfoFile = "share/metainfo/io.github.blockfall.blockfall.metainfo.xml";
 const int kIconSizes[] = {32, 64, 128, 256};
 
-fs::path IconFile(int size) {
+// The icon's file in an icon theme's folder.
+fs::path ThemeIconFile(int size) {
     const std::string dir = std::to_string(size) + "x" + std::to_string(size);
-    return fs::path("share/icons/hicolor") / dir / "apps" / "blockfall.png";
+    return fs::path(dir) / "apps" / "blockfall.png";
+}
+
+fs::path IconFile(int size) {
+    return fs::path("share/icons/hicolor") / ThemeIconFile(size);
 }
 
 std::vector<std::string> Split(const std::string& list, char separator) {
@@ -40,7 +46,12 @@ std::vector<std::string> Split(const std::string& list, char separator) {
 using InstallTest = InstalledTree;
 
 TEST_F(InstallTest, PutsEveryFileInItsPlace) {
-    std::vector<fs::path> files = {"bin/blockfall", kDesktopFile, kMetainfoFile};
+    std::vector<fs::path> files = {"bin/blockfall",
+                                   kDesktopFile,
+                                   kMetainfoFile,
+                                   "share/man/man6/blockfall.6.gz",
+                                   "share/doc/blockfall/copyright",
+                                   "share/doc/blockfall/changelog.gz"};
     for (int size : kIconSizes) files.push_back(IconFile(size));
     for (const auto& file : files) {
         EXPECT_TRUE(fs::is_regular_file(Prefix() / file)) << file << " is missing";
@@ -53,20 +64,51 @@ TEST_F(InstallTest, PutsEveryFileInItsPlace) {
 
 // The larger icons are the 32 x 32 picture with every pixel repeated, rendered from the program's
 // own icon: comparing with a fresh rendering also catches icons left over from an older picture.
+// The renderings stored for cross builds are held to the same picture.
 TEST_F(InstallTest, IconsAreTheProgramIconAtEachSize) {
-    const TempDir scratch;
-    for (int size : kIconSizes) {
-        SCOPED_TRACE(size);
-        const fs::path installed = Prefix() / IconFile(size);
-        const auto png = ReadPngSize(installed);
-        ASSERT_TRUE(png) << installed << " is not a PNG file";
-        EXPECT_EQ(png->width, static_cast<std::uint32_t>(size));
-        EXPECT_EQ(png->height, static_cast<std::uint32_t>(size));
+    const std::pair<const char*, fs::path> themes[] = {
+        {"installed", Prefix() / "share/icons/hicolor"},
+        {"stored for cross builds", fs::path(BLOCKFALL_SOURCE_DIR) / "data/icons"},
+    };
+    for (const auto& [what, theme] : themes) {
+        for (int size : kIconSizes) {
+            const fs::path file = theme / ThemeIconFile(size);
+            SCOPED_TRACE(file);
+            const auto png = ReadPng(file);
+            ASSERT_TRUE(png) << "the " << what << " icon is no PNG file";
+            EXPECT_EQ(png->width, size);
+            EXPECT_EQ(png->height, size);
+            EXPECT_TRUE(png->rgba == IconToRgba(BlockfallIcon(), size / 32).rgba)
+                << "the " << what << " icon differs from the program's icon scaled " << size / 32
+                << " times";
+        }
+    }
+}
 
-        const fs::path expected = scratch.path() / "expected.png";
-        ASSERT_TRUE(WritePng(expected.string(), IconToRgba(BlockfallIcon(), size / 32)));
-        EXPECT_TRUE(ReadFile(installed) == ReadFile(expected))
-            << installed << " differs from the program's icon scaled " << size / 32 << " times";
+// A PNG writer that stores the pixels as they are makes icons of up to 256 KB and screenshots of
+// a megabyte.
+TEST_F(InstallTest, PngFilesAreCompressed) {
+    std::vector<fs::path> files = {fs::path(BLOCKFALL_SOURCE_DIR) / "docs/screenshot.png"};
+    for (int size : kIconSizes) files.push_back(Prefix() / IconFile(size));
+    for (const auto& file : files) {
+        EXPECT_TRUE(PngDataIsCompressed(file)) << file;
+    }
+}
+
+// The package's machine-readable copyright file carries the licence of LICENSE word for word.
+TEST_F(InstallTest, CopyrightFileCarriesTheLicence) {
+    const std::string copyright = ReadFile(Prefix() / "share/doc/blockfall/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                              "copyright-format/1.0/\n",
+                              0),
+              0u)
+        << copyright;
+    std::istringstream licence(ReadFile(fs::path(BLOCKFALL_SOURCE_DIR) / "LICENSE"));
+    std::string line;
+    while (std::getline(licence, line)) {
+        if (line.empty() || line.rfind("Copyright", 0) == 0 || line == "MIT License") continue;
+        EXPECT_NE(copyright.find("\n " + line + "\n"), std::string::npos)
+            << "the copyright file lacks the licence's line \"" << line << "\"";
     }
 }
 
@@ -109,6 +151,7 @@ TEST_F(InstallTest, MetainfoDescribesTheInstalledApplication) {
     ASSERT_TRUE(binary);
     EXPECT_TRUE(fs::is_regular_file(Prefix() / "bin" / *binary)) << "binary " << *binary;
 
+    EXPECT_EQ(ElementText(xml, "project_license"), "MIT");
     EXPECT_NE(xml.find("<content_rating type=\"oars-1.1\""), std::string::npos);
     EXPECT_NE(xml.find("<release version=\"" BLOCKFALL_VERSION "\""), std::string::npos)
         << "the metainfo has no release entry for version " BLOCKFALL_VERSION;

@@ -1,5 +1,6 @@
 #include "Support.h"
 
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,19 +101,38 @@ std::optional<std::string> ElementText(const std::string& xml, const std::string
     return std::nullopt;
 }
 
-std::optional<PngSize> ReadPngSize(const fs::path& path) {
+std::optional<RgbaPicture> ReadPng(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGBA;
+    RgbaPicture picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    if (!read) return std::nullopt;
+    return picture;
+}
+
+bool PngDataIsCompressed(const fs::path& path) {
     const std::string data = ReadFile(path);
-    static const std::string signature("\x89PNG\r\n\x1a\n", 8);
-    if (data.size() < 24 || data.compare(0, 8, signature) != 0 ||
-        data.compare(12, 4, "IHDR") != 0) {
-        return std::nullopt;
-    }
     const auto u32 = [&](std::size_t at) {
         std::uint32_t v = 0;
         for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
         return v;
     };
-    return PngSize{u32(16), u32(20)};
+    // Chunks after the 8-byte signature: length, type, body, CRC. The zlib stream in the first
+    // IDAT body starts with two header bytes; the deflate block after them carries its type in
+    // bits 1 and 2 of its first byte, 0 being a stored block.
+    for (std::size_t at = 8; at + 12 <= data.size(); at += 12 + u32(at)) {
+        if (data.compare(at + 4, 4, "IDAT") != 0) continue;
+        if (u32(at) < 3 || at + 11 > data.size()) return false;
+        const unsigned blockType = (static_cast<unsigned char>(data[at + 10]) >> 1) & 3;
+        return blockType != 0;
+    }
+    return false;
 }
 
 TempDir* InstalledTree::prefix_ = nullptr;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "PngWriter.h"
+
 namespace packaging {
 
 namespace fs = std::filesystem;
@@ -47,13 +49,12 @@ std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path);
 // The text of the first <tag>...</tag> element in `xml`, or nullopt.
 std::optional<std::string> ElementText(const std::string& xml, const std::string& tag);
 
-// The width and height in a PNG file's IHDR chunk, or nullopt when the file does not start with
-// the PNG signature and an IHDR chunk.
-struct PngSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-std::optional<PngSize> ReadPngSize(const fs::path& path);
+// The pixels of a PNG file as 8-bit RGBA, decoded by libpng, or nullopt when it cannot be read.
+std::optional<RgbaPicture> ReadPng(const fs::path& path);
+
+// Whether the image data of a PNG file is compressed: false when its deflate stream starts with
+// a block stored as it is, or when the file has no image data.
+bool PngDataIsCompressed(const fs::path& path);
 
 // The project installed with `cmake --install` into a temporary prefix, once for each test
 // program run. Tests fail at once when the install failed.

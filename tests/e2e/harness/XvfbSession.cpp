@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -12,8 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kFirstDisplay = 90;
-constexpr int kDisplaysToTry = 100;
 constexpr auto kStartTimeout = std::chrono::seconds(15);
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
@@ -63,28 +62,15 @@ int FindUnusedDisplayNumber(int first) {
 }
 
 XvfbSession::XvfbSession() {
-    int n = kFirstDisplay;
-    for (int attempt = 0; attempt < kDisplaysToTry; ++attempt, ++n) {
-        n = FindUnusedDisplayNumber(n);
-        if (TryStart(n)) {
-            number_ = n;
-            return;
-        }
-    }
-    throw std::runtime_error("could not start Xvfb on any display from " +
-                             DisplayNameOf(kFirstDisplay) + "; the last attempt printed:\n" +
-                             lastFailure_);
-}
-
-bool XvfbSession::TryStart(int n) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe for Xvfb");
     log_ = std::make_unique<TempFile>("blockfall-xvfb");
     ChildProcess::Options o;
     o.program = XVFB_PROGRAM;
-    o.args = {DisplayNameOf(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-    // The server writes its display number on descriptor 3 once it accepts connections, and
-    // keeps running when its last client goes instead of resetting under the next one.
+    o.args = {"-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    // With no display named, the server takes the first free number and writes it on descriptor
+    // 3 once it accepts connections. It keeps running when its last client goes instead of
+    // resetting under the next one.
     o.args.insert(o.args.end(), {"-displayfd", "3", "-noreset"});
     o.stderrPath = log_->Path();
     o.passFd = ready[1];
@@ -100,24 +86,24 @@ bool XvfbSession::TryStart(int n) {
         ReadReadyLine(ready[0], std::chrono::steady_clock::now() + kStartTimeout);
     close(ready[0]);
 
-    if (line == std::to_string(n) + "\n") {
-        // Ready by its own word; a connection proves it serves the display.
-        if (Display* d = XOpenDisplay(DisplayNameOf(n).c_str())) {
-            XCloseDisplay(d);
-            return true;
-        }
+    int n = -1;
+    const auto [end, err] = std::from_chars(line.data(), line.data() + line.size(), n);
+    if (err != std::errc{} || n < 0 || end == line.data() || *end != '\n') {
+        const bool ended = server_->WaitFor(kStopGrace).has_value();
         server_.reset();
-        throw std::runtime_error("Xvfb " + DisplayNameOf(n) +
-                                 " reported ready but refuses connections");
+        throw std::runtime_error(std::string("Xvfb ") +
+                                 (ended ? "ended" : "did not become ready in time") +
+                                 " without naming its display:\n" + log_->Read());
     }
-    if (server_->WaitFor(kStopGrace)) {
-        server_.reset();
-        lastFailure_ = log_->Read();
-        return false;  // most likely lost the number to another server: try the next one
+    // Ready by its own word; a connection proves it serves the display.
+    if (Display* d = XOpenDisplay(DisplayNameOf(n).c_str())) {
+        XCloseDisplay(d);
+        number_ = n;
+        return;
     }
     server_.reset();
-    throw std::runtime_error("Xvfb " + DisplayNameOf(n) + " did not become ready in time:\n" +
-                             log_->Read());
+    throw std::runtime_error("Xvfb " + DisplayNameOf(n) +
+                             " reported ready but refuses connections");
 }
 
 XvfbSession::~XvfbSession() {

@@ -10,12 +10,13 @@ namespace e2e {
 std::string DisplayNameOf(int n);
 
 // The lowest display number from `first` upwards that has neither a socket in /tmp/.X11-unix
-// nor a lock file in /tmp, that is one no X server on this machine uses or claims.
+// nor a lock file in /tmp, that is one no X server on this machine uses or claims: a display
+// for checking what the game does where nothing serves it.
 int FindUnusedDisplayNumber(int first);
 
-// A private X server: Xvfb on a display number of its own, with one 1024 x 768 screen of 24-bit
-// colour and no TCP listener. The constructor returns once the server accepts connections; the
-// destructor stops it. It never touches a display it did not start.
+// A private X server: Xvfb on a display number it picks itself among the free ones, with one
+// 1024 x 768 screen of 24-bit colour and no TCP listener. The constructor returns once the server
+// accepts connections; the destructor stops it. It never touches a display it did not start.
 class XvfbSession {
   public:
     XvfbSession();
@@ -27,12 +28,7 @@ class XvfbSession {
     std::string DisplayName() const { return DisplayNameOf(number_); }
 
   private:
-    // Starts Xvfb on display `n`; false if the server ended without becoming ready, as it does
-    // when another process claimed the number first.
-    bool TryStart(int n);
-
     int number_ = -1;
-    std::string lastFailure_;  // what the last server that ended early printed
     std::unique_ptr<TempFile> log_;
     std::unique_ptr<ChildProcess> server_;
 };
