@@ -117,7 +117,7 @@ test-sanitized: test-deps
 		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
 	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
 	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
-		-LE 'e2e|packaging|soak-full'
+		-LE 'e2e|packaging|soak-full|wine'
 
 # The soak over 24 hours of virtual time at 1 ms gravity (`make test` runs a shorter one).
 soak: build-tests

@@ -1,7 +1,7 @@
 // Writes the Windows icon file from the program's icon picture in ui/Icon.cpp, at each of
 // kIcoScales times its size. The file is checked in as data/blockfall.ico, since the Windows
 // build, made with a cross compiler, cannot run a program of its own; a test checks that the
-// file is what this tool writes.
+// file is what this tool writes, and `make icons` writes it again.
 //
 //   make_ico FILE
 #include <cerrno>

@@ -72,8 +72,7 @@ TEST(WindowsIconTest, TheCheckedInIconFileIsWhatTheIconPictureRenders) {
     const std::vector<std::uint8_t> checkedIn{std::istreambuf_iterator<char>(in),
                                               std::istreambuf_iterator<char>()};
     EXPECT_TRUE(checkedIn == BlockfallIco())
-        << "data/blockfall.ico is out of date: build make_ico and run "
-           "build/tools/make_ico data/blockfall.ico";
+        << "data/blockfall.ico is out of date: `make icons` renders it again";
 }
 
 // Read back as Windows reads it: the directory, then each image's rows bottom-up in blue,

@@ -127,4 +127,49 @@ TEST_F(Win32BackendTest, APresentedFrameIsWhatTheWindowShows) {
     ReleaseDC(window, dc);
 }
 
+// A window designed to lie where the screen cannot show it is moved just far enough into the
+// usable area; one that fits keeps its place.
+TEST(Win32PlacementTest, AWindowIsMovedOnlyAsFarAsNeededToFitTheWorkArea) {
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    struct Case {
+        const char* what;
+        int left, top;
+    };
+    const Case cases[] = {
+        {"inside", static_cast<int>(area.left) + 10, static_cast<int>(area.top) + 10},
+        {"off the bottom right", static_cast<int>(area.right) + 500,
+         static_cast<int>(area.bottom) + 500},
+        {"off the top left", static_cast<int>(area.left) - 300, static_cast<int>(area.top) - 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::Win32Backend backend;
+        fw::WindowSpec spec;
+        spec.caption = "Win32PlacementTest";
+        spec.left = c.left;
+        spec.top = c.top;
+        spec.clientWidth = 200;
+        spec.clientHeight = 150;
+        backend.OpenWindow(spec);
+        HWND window = FindWindowW(L"blockfall.TForm", L"Win32PlacementTest");
+        ASSERT_NE(window, nullptr);
+        RECT r{};
+        GetWindowRect(window, &r);
+        EXPECT_GE(r.left, area.left);
+        EXPECT_GE(r.top, area.top);
+        EXPECT_LE(r.right, area.right);
+        EXPECT_LE(r.bottom, area.bottom);
+        const bool fits = c.left >= area.left && c.top >= area.top;
+        if (fits) {
+            EXPECT_EQ(r.left, c.left);
+            EXPECT_EQ(r.top, c.top);
+        } else {
+            // Moved no further than needed: it touches the edge it came over.
+            EXPECT_TRUE(r.left == area.left || r.right == area.right);
+            EXPECT_TRUE(r.top == area.top || r.bottom == area.bottom);
+        }
+    }
+}
+
 }  // namespace
