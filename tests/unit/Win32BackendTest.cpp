@@ -160,7 +160,9 @@ TEST(Win32PlacementTest, AWindowIsMovedOnlyAsFarAsNeededToFitTheWorkArea) {
         EXPECT_GE(r.top, area.top);
         EXPECT_LE(r.right, area.right);
         EXPECT_LE(r.bottom, area.bottom);
-        const bool fits = c.left >= area.left && c.top >= area.top;
+        const bool fits = c.left >= area.left && c.top >= area.top &&
+                          c.left + (r.right - r.left) <= area.right &&
+                          c.top + (r.bottom - r.top) <= area.bottom;
         if (fits) {
             EXPECT_EQ(r.left, c.left);
             EXPECT_EQ(r.top, c.top);
