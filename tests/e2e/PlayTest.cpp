@@ -140,13 +140,37 @@ class PlayTest : public testing::Test {
         return *c;
     }
 
-    // Presses Enter and returns the first picture of the new game.
-    Capture StartGame() {
+    // A new game, paused straight after Enter: its first picture is read with gravity
+    // stopped. A stalled machine may still let gravity strike before the pause, at most once
+    // for every second that passed from Enter to the picture.
+    struct NewGame {
+        Capture paused;
+        Rect box;            // the pause message
+        int mostRowsFallen;  // by gravity before the pause
+    };
+    NewGame StartGamePaused() {
+        const auto pressed = std::chrono::steady_clock::now();
         Press(Key::Return);
-        return Await("a new game", [](const Capture& c) {
-            const Cells cells = OccupiedCells(c);
-            return HasNoMessage(c) && !cells.empty() && BottomRow(cells) <= 3;
+        Press(Key::Escape);
+        // The pause message is narrower than the prompt; the board above it shows the game.
+        const Capture c = Await("the new game paused", [&](const Capture& now) {
+            const auto box = FindMessageBox(now);
+            return box && box->width < prompt_.width && !OccupiedCells(now, box).empty();
         });
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - pressed);
+        return {c, *FindMessageBox(c), static_cast<int>(seconds.count())};
+    }
+
+    // Presses Enter and returns the first picture of the new game, running, its tetrimino at
+    // the top of the board.
+    Capture StartGame() {
+        const NewGame g = StartGamePaused();
+        if (BottomRow(OccupiedCells(g.paused, g.box)) > 2 + g.mostRowsFallen) {
+            throw std::runtime_error("the new tetrimino is not at the top of the board");
+        }
+        Press(Key::Escape);
+        return Await("the new game", HasNoMessage);
     }
 
     // Pauses and resumes at once. Keys are handled in order, so the picture after the resume
@@ -173,18 +197,22 @@ class PlayTest : public testing::Test {
 };
 
 TEST_F(PlayTest, EnterHidesThePromptAndATetriminoAppearsAtTheTopOfAnEmptyBoard) {
-    Press(Key::Return);
-    const Capture c = Await("the prompt hidden", HasNoMessage);
+    const NewGame g = StartGamePaused();
+    const Capture& c = g.paused;
 
     // Three or four cells (L and J begin with one cell above the board) in rows 1 and 2, or
-    // one row lower should gravity have struck before the capture.
-    const Cells piece = OccupiedCells(c);
+    // lower by the rows gravity may have moved it before the pause.
+    const Cells piece = OccupiedCells(c, g.box);
     ASSERT_GE(piece.size(), 3u);
     ASSERT_LE(piece.size(), 4u);
-    EXPECT_LE(BottomRow(piece), 3);
+    EXPECT_LE(BottomRow(piece), 2 + g.mostRowsFallen);
     for (const Cell& cell : piece)
         EXPECT_EQ(At(c, CellCentre(cell)), At(c, CellCentre(*piece.begin())));
     EXPECT_EQ(GuideBand(c), ColumnsOf(piece));
+
+    // Resumed, no message is left: the prompt went with Enter.
+    Press(Key::Escape);
+    EXPECT_TRUE(session_.WaitForPicture(HasNoMessage)) << "a message stays over the game";
 }
 
 TEST_F(PlayTest, LeftAndRightMoveTheTetriminoAndItsGuideBandAndStopAtTheWalls) {
@@ -346,13 +374,11 @@ TEST_F(PlayTest, EnterDuringAGameStartsAgainOnAnEmptyBoard) {
     const Cells played = OccupiedCells(Settle());
     ASSERT_GT(BottomRow(played), 15) << "no tetrimino was dropped";
 
-    Press(Key::Return);
-    const Capture fresh =
-        Await("a new game", [](const Capture& c) { return BottomRow(OccupiedCells(c)) <= 3; });
-    EXPECT_FALSE(HasMessage(fresh));
-    const Cells piece = OccupiedCells(fresh);
+    const NewGame g = StartGamePaused();
+    const Cells piece = OccupiedCells(g.paused, g.box);
     EXPECT_GE(piece.size(), 3u);
     EXPECT_LE(piece.size(), 4u);
+    EXPECT_LE(BottomRow(piece), 2 + g.mostRowsFallen);
 }
 
 TEST_F(PlayTest, HardDropsFillTheBoardUntilTheGameEndsAndThenSpaceChangesNothing) {

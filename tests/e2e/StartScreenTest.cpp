@@ -94,9 +94,9 @@ TEST_F(StartScreenTest, SidePanelsShowTheirColoursAndCaptionsInTheColumnRightOfT
                         << "(" << x << ", " << y << ") is " << c;
                 }
             }
-            if (!box_.Contains({panel.left + 72, panel.top + panel.height / 2})) {
-                EXPECT_GT(ink, 20) << "no caption in the panel at y " << panel.top;
-            }
+            // The prompt covers the left part of "Help:" and of "F1": the part clear of the box
+            // holds ink all the same.
+            EXPECT_GT(ink, 20) << "no caption in the panel at y " << panel.top;
             // The edges are the panel's colour: captions are centred, clear of them.
             const auto panelColour = [&](int, int) { return p.colour; };
             EXPECT_TRUE(Matches({panel.left, panel.top, panel.width, 2}, panelColour));

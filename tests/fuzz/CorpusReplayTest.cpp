@@ -32,6 +32,8 @@ TEST(FuzzCorpus, EveryInputKeepsEveryInvariant) {
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                               std::istreambuf_iterator<char>()};
         const stress::Decoded input = stress::Decode(bytes.data(), bytes.size());
+        // Eight bytes only seed the game: an input without events tests nothing.
+        EXPECT_FALSE(input.events.empty()) << path.filename() << " decodes to no event";
         events += input.events.size();
         const auto failure = stress::Replay(input.seed, input.events);
         EXPECT_FALSE(failure.has_value())

@@ -70,7 +70,8 @@ std::int32_t LinesBefore(int level) {
 
 // ---------------------------------------------------------------------------------------
 
-InvariantChecker::InvariantChecker(TForm1& form) : form_(form) {
+InvariantChecker::InvariantChecker(TForm1& form, const fw::Clock& clock)
+    : form_(form), clock_(clock), shadow_(form) {
     palette_[0] = game.matrixBgColor;
     palette_[1] = game.matrixBorderColor;
     palette_[2] = game.guideColor;
@@ -85,7 +86,7 @@ std::optional<Violation> InvariantChecker::Check() {
     if (auto v = CheckCounters()) return v;
     if (auto v = CheckTimers()) return v;
     if (auto v = CheckFlow()) return v;
-    return std::nullopt;
+    return shadow_.AfterHandler(clock_.nowUs());
 }
 
 std::optional<Violation> InvariantChecker::CheckBoard() {
@@ -253,7 +254,7 @@ std::optional<Violation> InvariantChecker::BeforeTick(const fw::TTimer* timer, s
         return Broken("ticks", "timer %d ticks twice at %lld us", i, static_cast<long long>(nowUs));
     }
     lastTickUs_[i] = nowUs;
-    return std::nullopt;
+    return shadow_.BeforeTick(i, nowUs);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -287,7 +288,7 @@ GameHarness::GameHarness(std::uint64_t seed, Pictures pictures) {
     WrapTimer(form_->ttm_fall, 0);
     WrapTimer(form_->ttm_move, 1);
     WrapTimer(form_->ttm_move_max, 2);
-    checker_ = std::make_unique<InvariantChecker>(*form_);
+    checker_ = std::make_unique<InvariantChecker>(*form_, clock_);
 }
 
 GameHarness::~GameHarness() {
@@ -342,6 +343,7 @@ std::optional<Violation> GameHarness::Apply(const Event& e) {
                 }
                 if (key == fw::VK_ESCAPE && game.gameOn == 1) ++coverage_.pauses;
                 if (key == fw::VK_F1 && game.helpShown != 1) ++coverage_.helpShown;
+                checker_->BeforeKey(key);
                 app_->DispatchKey(key);
                 Note(AfterHandler());
                 break;
@@ -356,7 +358,9 @@ std::optional<Violation> GameHarness::Apply(const Event& e) {
                 // Each timer fires at most once and none is left due: late ticks are dropped.
                 const std::int64_t now = clock_.nowUs() + std::int64_t{e.value} * 1000;
                 clock_.setUs(now);
+                checker_->AllowLateTicks(true);
                 app_->ProcessTimers();
+                checker_->AllowLateTicks(false);
                 coverage_.virtualMs += e.value;
                 if (const auto due = app_->Timers().nextDueUs(); due && *due <= now) {
                     Note(Broken("ticks", "a tick is still due %lld us after a pass",
@@ -369,6 +373,7 @@ std::optional<Violation> GameHarness::Apply(const Event& e) {
                 checker_->NewGame();
                 ++coverage_.games;
                 wasOn_ = false;
+                checker_->BeforeKey(fw::VK_RETURN);
                 app_->DispatchKey(fw::VK_RETURN);
                 Note(AfterHandler());
                 SetLevelAndGarbage(PresetParams::Unpack(e.value));
@@ -376,8 +381,10 @@ std::optional<Violation> GameHarness::Apply(const Event& e) {
                 Note(AfterHandler());
                 break;
         }
+        Note(checker_->AfterEvent());
     } catch (const StopRun&) {
     }
+    checker_->AllowLateTicks(false);
     if (!failure_ && sameGame && game.totalLines > linesBefore) {
         coverage_.linesCleared += static_cast<std::uint64_t>(game.totalLines - linesBefore);
         coverage_.levelUps += static_cast<std::uint64_t>(std::max(0, game.level - levelBefore));

@@ -15,6 +15,8 @@
 #include "framework/Clock.h"
 #include "framework/HeadlessBackend.h"
 #include "stress/EventModel.h"
+#include "stress/RulesShadow.h"
+#include "stress/Violation.h"
 
 class TForm1;
 namespace fw {
@@ -22,13 +24,6 @@ class TTimer;
 }
 
 namespace stress {
-
-// A broken invariant: which one (a short name, the same for the same fault) and the detail.
-struct Violation {
-    std::string invariant;
-    std::string detail;
-    std::string ToString() const { return invariant + ": " + detail; }
-};
 
 // What the game went through in a run, to show that a run reached the parts that matter.
 struct Coverage {
@@ -47,17 +42,24 @@ struct Coverage {
 };
 
 // Checks the game state and the timers between handlers. It keeps what it needs to compare
-// one moment with the next (total lines within a game, the palette, the start of a game).
+// one moment with the next (total lines within a game, the palette, the start of a game), and
+// a shadow of the rules that follows every handler.
 class InvariantChecker {
   public:
-    explicit InvariantChecker(TForm1& form);
+    InvariantChecker(TForm1& form, const fw::Clock& clock);
 
     // Told before the harness presses Enter: a new game resets the counters.
     void NewGame() { sameGame_ = false; }
+    // Told before the harness presses a key.
+    void BeforeKey(std::uint16_t key) { shadow_.BeforeKey(key); }
     // Every invariant that holds whenever no handler runs.
     std::optional<Violation> Check();
     // What must hold when a tick of `timer` is about to be delivered at `nowUs`.
     std::optional<Violation> BeforeTick(const fw::TTimer* timer, std::int64_t nowUs);
+    // What must hold once an event is over: no tick is left due.
+    std::optional<Violation> AfterEvent() const { return shadow_.AfterEvent(clock_.nowUs()); }
+    // While the loop wakes late, ticks come after the time they were due.
+    void AllowLateTicks(bool late) { shadow_.AllowLateTicks(late); }
 
     bool GameStarted() const { return gameStarted_; }
 
@@ -69,6 +71,8 @@ class InvariantChecker {
     std::optional<Violation> CheckFlow();
 
     TForm1& form_;
+    const fw::Clock& clock_;
+    RulesShadow shadow_;
     bool gameStarted_ = false;
     bool sameGame_ = false;
     std::int32_t lastTotalLines_ = 0;

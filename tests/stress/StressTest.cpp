@@ -150,6 +150,25 @@ TEST(StressHarness, CheckerCatchesEachInjectedFault) {
          }},
         {"message over a running game", "message",
          [](TForm1& f, auto&) { f.printMessage("PAUSED", fw::taCenter, 17); }},
+        {"tetrimino moved onto a locked cell", "overlap",
+         [](TForm1&, auto&) {
+             game.cellAt(1, 20) = 1;
+             game.colorAt(1, 20) = kTetriminoes[0].color;
+             const Cell onIt[4] = {{1, 20}, {2, 20}, {3, 20}, {4, 20}};
+             std::copy(std::begin(onIt), std::end(onIt), game.ttmPos);
+         }},
+        {"game going on with a game-over cell occupied", "game-over",
+         [](TForm1&, auto&) {
+             game.cellAt(6, 1) = 1;
+             game.colorAt(6, 1) = kTetriminoes[0].color;
+         }},
+        {"lock delay running after resuming a falling tetrimino", "lock-delay",
+         [](TForm1& f, auto& h) {
+             ASSERT_FALSE(h.Apply({EventKind::Key, fw::VK_ESCAPE}));
+             ASSERT_FALSE(h.Apply({EventKind::Key, fw::VK_ESCAPE}));
+             f.ttm_move->SetEnabled(true);
+             f.ttm_move_max->SetEnabled(true);
+         }},
     };
     for (const InjectedFault& fault : faults) {
         SCOPED_TRACE(fault.name);
@@ -163,6 +182,22 @@ TEST(StressHarness, CheckerCatchesEachInjectedFault) {
         *stress::GuardByte(-3) = stress::kGuardPattern;
         *stress::GuardByte(1) = stress::kGuardPattern;
     }
+}
+
+TEST(StressHarness, ShadowCatchesALockDelayTickAtAnotherTimeThanTheRulesSay) {
+    stress::GameHarness h(7);
+    StartPlaying(h);
+    ASSERT_FALSE(h.Apply({EventKind::Advance, 1}));
+    for (int i = 0; i < 25; ++i) ASSERT_FALSE(h.Apply({EventKind::Key, fw::VK_DOWN}));
+    ASSERT_TRUE(h.Form().ttm_move->Enabled()) << "not resting on the floor";
+    // The gravity tick at 3000 ms restarts the lock delay; it ends at 3500 ms.
+    ASSERT_FALSE(h.Apply({EventKind::Advance, 600}));
+    // Restarted behind the rules' back, it would end at 3601 ms.
+    h.Form().ttm_move->SetEnabled(false);
+    h.Form().ttm_move->SetEnabled(true);
+    const auto v = h.Apply({EventKind::Advance, 1000});
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->invariant, "lock-delay") << v->ToString();
 }
 
 TEST(StressHarness, TickChecksCatchPileUpAndTicksOutOfPlay) {

@@ -62,7 +62,11 @@ class FlowTest : public GameTest {
                 startGame(O);
                 return playToGameOver();
             case State::Play:
-                return startGame(O);
+                startGame(O);
+                if (resting_) {
+                    for (int i = 0; i < 20; ++i) form->moveTetrimino("down");
+                }
+                return;
             case State::Pause:
                 reach(State::Play);
                 return press(fw::VK_ESCAPE);
@@ -123,15 +127,17 @@ class FlowTest : public GameTest {
         return std::nullopt;
     }
 
-    // The timers as each flow state has them between events.
-    void expectTimersOf(State s) const {
+    // The timers as each flow state has them between events: gravity runs while the game is
+    // played, and the lock-delay pair too if the tetrimino rests.
+    void expectTimersOf(State s, bool resting) const {
         const bool running = game.gameOn == 1 && game.gamePaused != 1;
-        EXPECT_EQ(form->ttm_fall->Enabled(), running);
-        EXPECT_EQ(form->ttm_move->Enabled(), form->ttm_move_max->Enabled());
-        if (!running) {
-            EXPECT_FALSE(form->ttm_move->Enabled()) << Name(s);
-        }
+        EXPECT_EQ(form->ttm_fall->Enabled(), running) << Name(s);
+        EXPECT_EQ(form->ttm_move->Enabled(), running && resting) << Name(s);
+        EXPECT_EQ(form->ttm_move_max->Enabled(), running && resting) << Name(s);
     }
+
+    // Whether reaching a state with a game lands its tetrimino on the floor first.
+    bool resting_ = false;
 };
 
 TEST_F(FlowTest, EveryStateAndKeyLeadsWhereTheFlowTableSays) {
@@ -154,40 +160,45 @@ TEST_F(FlowTest, EveryStateAndKeyLeadsWhereTheFlowTableSays) {
         {S::PlayHelpFlag, S::PlayHelpFlag, S::Pause, S::PauseHelpFlag, S::PlayHelpFlag, true},
         {S::PauseHelpFlag, S::PlayHelpFlag, S::Play, S::PlayHelpFlag, S::PauseHelpFlag, false},
     };
-    for (const Row& row : table) {
-        const std::pair<std::uint16_t, State> keys[] = {{fw::VK_RETURN, row.enter},
-                                                        {fw::VK_F1, row.f1},
-                                                        {fw::VK_ESCAPE, row.esc},
-                                                        {fw::VK_LEFT, row.play}};
-        for (const auto& [key, want] : keys) {
-            SCOPED_TRACE(testing::Message() << Name(row.from) << ", key " << key);
-            TearDown();
-            SetUp();
-            reach(row.from);
-            ASSERT_EQ(observed(), row.from) << "could not reach the state";
-            expectTimersOf(row.from);
-            const int column = game.ttmPos[0].x;
-            const int lockedBefore = game.cellAt(2, 20);
-            press(key);
-            const auto got = observed();
-            ASSERT_TRUE(got.has_value());
-            EXPECT_STREQ(Name(*got), Name(want));
-            expectTimersOf(want);
-            if (key == fw::VK_LEFT) {
-                EXPECT_EQ(game.ttmPos[0].x, row.playActs ? column - 1 : column);
-            }
-            if (key == fw::VK_RETURN) {
-                EXPECT_EQ(game.cellAt(2, 20), 0);  // a new, empty board
-                EXPECT_EQ(form->current_level->Caption(), "1");
-                EXPECT_EQ(form->next_level->Caption(), "4");
-                EXPECT_EQ(form->ttm_fall->Interval(), 1000u);
-                EXPECT_EQ(form->ttm_move->Interval(), 500u);
-                EXPECT_EQ(form->ttm_move_max->Interval(), 2000u);
-            } else if (key != fw::VK_LEFT) {
-                EXPECT_EQ(game.cellAt(2, 20), lockedBefore);
+    for (const bool resting : {false, true})
+        for (const Row& row : table) {
+            const std::pair<std::uint16_t, State> keys[] = {{fw::VK_RETURN, row.enter},
+                                                            {fw::VK_F1, row.f1},
+                                                            {fw::VK_ESCAPE, row.esc},
+                                                            {fw::VK_LEFT, row.play}};
+            for (const auto& [key, want] : keys) {
+                SCOPED_TRACE(testing::Message() << Name(row.from) << ", key " << key
+                                                << (resting ? ", tetrimino resting" : ""));
+                TearDown();
+                SetUp();
+                resting_ = resting;
+                reach(row.from);
+                ASSERT_EQ(observed(), row.from) << "could not reach the state";
+                expectTimersOf(row.from, resting);
+                const int column = game.ttmPos[0].x;
+                const int lockedBefore = game.cellAt(2, 20);
+                press(key);
+                const auto got = observed();
+                ASSERT_TRUE(got.has_value());
+                EXPECT_STREQ(Name(*got), Name(want));
+                // A new game brings a new tetrimino, falling; every other key keeps the lock
+                // delay as it was, across a pause too.
+                expectTimersOf(want, resting && key != fw::VK_RETURN);
+                if (key == fw::VK_LEFT) {
+                    EXPECT_EQ(game.ttmPos[0].x, row.playActs ? column - 1 : column);
+                }
+                if (key == fw::VK_RETURN) {
+                    EXPECT_EQ(game.cellAt(2, 20), 0);  // a new, empty board
+                    EXPECT_EQ(form->current_level->Caption(), "1");
+                    EXPECT_EQ(form->next_level->Caption(), "4");
+                    EXPECT_EQ(form->ttm_fall->Interval(), 1000u);
+                    EXPECT_EQ(form->ttm_move->Interval(), 500u);
+                    EXPECT_EQ(form->ttm_move_max->Interval(), 2000u);
+                } else if (key != fw::VK_LEFT) {
+                    EXPECT_EQ(game.cellAt(2, 20), lockedBefore);
+                }
             }
         }
-    }
 }
 
 TEST_F(FlowTest, NewGameKeepsWhatTheResetLeavesAlone) {
@@ -304,36 +315,61 @@ TEST_F(FlowTest, HardDropEndsEvenWhenADownMoveIsRefusedWithoutStopping) {
     EXPECT_TRUE(CellsAre({{5, 1}, {6, 1}, {6, 2}, {5, 2}}));
 }
 
-TEST_F(FlowTest, PauseDuringTheLockDelayGivesAFreshOneOnResume) {
-    startGame(O);
-    for (int i = 0; i < 20; ++i) press(fw::VK_DOWN);  // resting from now on
-    const std::int64_t landed = nowMs();
-    const char* dirs[] = {"left", "right"};
-    for (int i = 1; i <= 4; ++i) {  // slide to keep it from locking
-        advance(400);
-        form->moveTetrimino(dirs[i % 2]);
-    }
-    advance(1900 - (nowMs() - landed));
-    ASSERT_EQ(game.ttmType, O);
-    press(fw::VK_ESCAPE);
-    EXPECT_EQ(game.moveWasEnabled, 1);
-    EXPECT_EQ(game.moveMaxWasEnabled, 1);
-    advance(10'000);
-    EXPECT_EQ(game.ttmType, O);
-    press(fw::VK_ESCAPE);
-    EXPECT_TRUE(form->ttm_move->Enabled());
-    EXPECT_TRUE(form->ttm_move_max->Enabled());
-    const std::int64_t resumed = nowMs();
-    auto locked = [] {
-        for (int x = 1; x <= kColumns; ++x) {
-            if (game.cellAt(x, 20) == 1) return true;
-        }
-        return false;
+TEST_F(FlowTest, ResumeRestoresTheLockDelayPairAsItWasAtThePause) {
+    struct Case {
+        const char* what;
+        bool resting;              // landed before the pause, the lock delay running
+        std::int64_t pausedAtMs;   // after the landing, or after the start when falling
+        bool slid;                 // slid along the floor every 400 ms after the resume
+        std::int64_t firstMoveMs;  // after the resume: the gravity step, or the lock
     };
-    while (!locked() && nowMs() - resumed < 3000) advance(1);
-    const std::int64_t lockedAfter = nowMs() - resumed;
-    EXPECT_GE(lockedAfter, 500);
-    EXPECT_LE(lockedAfter, 2000);
+    const Case cases[] = {
+        {"falling freely: gravity moves it next", false, 300, false, 1000},
+        {"1900 ms into the lock delay, left alone: a fresh lock delay", true, 1900, false, 500},
+        {"1500 ms into the lock delay, slid on: a fresh maximum", true, 1500, true, 2000},
+    };
+    const char* dirs[] = {"left", "right"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        startGame(O);
+        if (c.resting) {
+            for (int i = 0; i < 20; ++i) press(fw::VK_DOWN);  // resting from now on
+        }
+        const std::int64_t from = nowMs();
+        for (int i = 1; c.resting && 400 * i < c.pausedAtMs; ++i) {  // slid to keep it
+            advance(from + 400 * i - nowMs());
+            form->moveTetrimino(dirs[i % 2]);
+        }
+        advance(from + c.pausedAtMs - nowMs());
+        ASSERT_EQ(game.ttmType, O);
+        press(fw::VK_ESCAPE);
+        EXPECT_EQ(game.moveWasEnabled, c.resting);
+        EXPECT_EQ(game.moveMaxWasEnabled, c.resting);
+        advance(10'000);
+        press(fw::VK_ESCAPE);
+        EXPECT_EQ(form->ttm_move->Enabled(), c.resting);
+        EXPECT_EQ(form->ttm_move_max->Enabled(), c.resting);
+
+        const std::int64_t resumed = nowMs();
+        const Cell cell = game.ttmPos[0];
+        for (int i = 1; c.slid && 400 * i < c.firstMoveMs; ++i) {
+            advance(resumed + 400 * i - nowMs());
+            form->moveTetrimino(dirs[i % 2]);
+        }
+        advance(resumed + c.firstMoveMs - 1 - nowMs());
+        EXPECT_EQ(game.ttmType, O);
+        EXPECT_EQ(game.ttmPos[0].y, cell.y) << "moved before " << c.firstMoveMs << " ms";
+        advance(1);
+        if (c.resting) {
+            int locked = 0;
+            for (int x = 1; x <= kColumns; ++x) locked += game.cellAt(x, 20);
+            EXPECT_EQ(locked, 2) << "not locked";
+        } else {
+            EXPECT_EQ(game.ttmPos[0].y, cell.y + 1) << "gravity did not move it";
+        }
+    }
 }
 
 TEST_F(FlowTest, HoldingEscToggles) {

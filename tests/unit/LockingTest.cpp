@@ -21,11 +21,13 @@ TEST_F(LockingTest, LevelsFollowTheirGoalsSpeedsAndLockDelays) {
     };
     startGame(1);
     int seen = 1;
-    // Every lock here clears four full rows.
-    while (seen < 15) {
+    // Every lock here clears four full rows; 2131 rows are needed for level 15.
+    for (int locks = 0; locks < 600 && seen < 15; ++locks) {
         for (int y = 17; y <= 20; ++y) fillRow(y);
         const int levelBefore = game.level;
+        const int linesBefore = game.totalLines;
         form->clearLines();
+        ASSERT_EQ(game.totalLines, linesBefore + 4) << "the four full rows were not cleared";
         ASSERT_LE(game.level, levelBefore + 1);
         ASSERT_GE(game.levelLines, 0);
         ASSERT_LT(game.levelLines, game.levelGoal);
@@ -42,6 +44,7 @@ TEST_F(LockingTest, LevelsFollowTheirGoalsSpeedsAndLockDelays) {
         EXPECT_EQ(form->current_level->Caption(), std::to_string(seen));
         EXPECT_EQ(form->next_level->Caption(), std::to_string(game.levelGoal - game.levelLines));
     }
+    EXPECT_EQ(seen, 15);
 }
 
 TEST_F(LockingTest, ALevelUpCarriesOverRowsBeyondTheGoalAndRepaintsTheBackground) {
@@ -132,6 +135,35 @@ TEST_F(LockingTest, CompletingRowTwoDoesNotEndTheGame) {
     EXPECT_EQ(game.totalLines, 1);
     EXPECT_EQ(game.cellAt(5, 2), 0);
     EXPECT_NE(game.ttmType, 0);
+}
+
+TEST_F(LockingTest, TheGameEndsExactlyWhenALockLeavesAGameOverCellOccupied) {
+    struct Case {
+        const char* what;
+        Cell cells[4];  // a lying I, locked where it stands
+        bool ends;
+    };
+    const Case cases[] = {
+        {"only (5, 1)", {{2, 1}, {3, 1}, {4, 1}, {5, 1}}, true},
+        {"only (6, 1)", {{6, 1}, {7, 1}, {8, 1}, {9, 1}}, true},
+        {"only (5, 2)", {{2, 2}, {3, 2}, {4, 2}, {5, 2}}, true},
+        {"only (6, 2)", {{6, 2}, {7, 2}, {8, 2}, {9, 2}}, true},
+        {"left of them in row 1", {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, false},
+        {"right of them in row 2", {{7, 2}, {8, 2}, {9, 2}, {10, 2}}, false},
+        {"below them", {{4, 3}, {5, 3}, {6, 3}, {7, 3}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startGame(4);
+        place({c.cells[0], c.cells[1], c.cells[2], c.cells[3]});
+        randoms = {0};  // an O next, should the game go on
+        form->updateMatrix();
+        EXPECT_EQ(game.cellAt(c.cells[3].x, c.cells[3].y), 1);
+        EXPECT_EQ(game.gameOn, c.ends ? 0 : 1);
+        EXPECT_EQ(game.ttmType, c.ends ? 0 : 1);
+        EXPECT_EQ(form->ttm_fall->Enabled(), !c.ends);
+        EXPECT_EQ(form->message_box->Visible(), c.ends);
+    }
 }
 
 TEST_F(LockingTest, CellsAboveTheBoardAreNotWrittenAndTheGameEnds) {

@@ -13,7 +13,54 @@ void Falling(int type, int turn, std::initializer_list<Cell> cells) {
     for (const Cell& c : cells) game.ttmPos[i++] = c;
 }
 
-constexpr int O = 1, L = 2, I = 4, T = 5;
+constexpr int O = 1, L = 2, J = 3, I = 4, T = 5, Z = 6, S = 7;
+
+// The turn states of every type drawn as their 4 x 4 boxes, rows from the top separated by
+// slashes; a digit is the number of the cell in that place.
+const char* const kShapePictures[7][4] = {
+    {"12.. / 43.. / .... / ....", "12.. / 43.. / .... / ....", "12.. / 43.. / .... / ....",
+     "12.. / 43.. / .... / ...."},
+    {".1.. / .2.. / .34. / ....", ".... / 321. / 4... / ....", "43.. / .2.. / .1.. / ....",
+     "..4. / 123. / .... / ...."},
+    {".1.. / .2.. / 43.. / ....", "4... / 321. / .... / ....", ".34. / .2.. / .1.. / ....",
+     ".... / 123. / ..4. / ...."},
+    {".... / .... / 1234 / ....", "..1. / ..2. / ..3. / ..4.", ".... / 1234 / .... / ....",
+     ".1.. / .2.. / .3.. / .4.."},
+    {".... / 123. / .4.. / ....", ".1.. / 42.. / .3.. / ....", ".4.. / 321. / .... / ....",
+     ".3.. / .24. / .1.. / ...."},
+    {".... / 12.. / .34. / ....", ".1.. / 32.. / 4... / ....", "43.. / .21. / .... / ....",
+     "..4. / .23. / .1.. / ...."},
+    {".... / .21. / 43.. / ....", "4... / 32.. / .1.. / ....", ".34. / 12.. / .... / ....",
+     ".1.. / .23. / ..4. / ...."},
+};
+
+// The board cells of `type` in turn state `turn` drawn with its box's top-left cell at
+// `base` plus (1, 1).
+std::array<Cell, 4> Shape(int type, int turn, Cell base) {
+    std::array<Cell, 4> cells{};
+    int x = 1, y = 1;
+    for (const char* p = kShapePictures[type - 1][turn - 1]; *p; ++p) {
+        if (*p == '/') {
+            x = 1;
+            ++y;
+        } else if (*p == '.') {
+            ++x;
+        } else if (*p >= '1' && *p <= '4') {
+            cells[*p - '1'] = {base.x + x++, base.y + y};
+        }
+    }
+    return cells;
+}
+
+void Falling(int type, int turn, const std::array<Cell, 4>& cells) {
+    game.ttmType = type;
+    game.ttmTurn = turn;
+    std::copy(cells.begin(), cells.end(), game.ttmPos);
+}
+
+::testing::AssertionResult StandsOn(const std::array<Cell, 4>& want) {
+    return CellsAre({want[0], want[1], want[2], want[3]});
+}
 
 TEST_F(TurningTest, SpawnsEachTypeInStateOneOnAnEmptyBoard) {
     struct Case {
@@ -107,6 +154,44 @@ TEST_F(TurningTest, TurnsAboutTheBasePointOfEachType) {
     }
 }
 
+TEST_F(TurningTest, EveryTypeTakesEachOfItsFourShapes) {
+    const Cell base{3, 8};  // far from the walls and the floor: no kick
+    for (int type = 1; type <= 7; ++type) {
+        for (int turn = 1; turn <= 4; ++turn) {
+            SCOPED_TRACE(testing::Message() << TypeOf(type).letter << " into state " << turn);
+            const int from = turn == 1 ? 4 : turn - 1;
+            Falling(type, from, Shape(type, from, base));
+            form->turnTetrimino("right");
+            EXPECT_EQ(game.ttmTurn, turn);
+            EXPECT_TRUE(StandsOn(Shape(type, turn, base)));
+        }
+    }
+}
+
+TEST_F(TurningTest, EachTypeFindsItsBasePointFromItsOwnCell) {
+    // Cells that form no shape, so that only the cell the rule takes decides where the new
+    // shape stands.
+    const std::array<Cell, 4> scattered{{{4, 6}, {6, 12}, {2, 3}, {8, 16}}};
+    struct Case {
+        int type, turn;
+        Cell base;
+    };
+    const Case cases[] = {
+        {O, 1, {3, 5}},   // cell 1 minus (1, 1)
+        {L, 1, {4, 10}},  // cell 2 minus (2, 2)
+        {J, 2, {4, 10}}, {T, 3, {4, 10}}, {Z, 4, {4, 10}},
+        {S, 1, {4, 10}}, {I, 1, {3, 3}},  // cell 1 minus its offset in the stored turn state
+        {I, 2, {1, 5}},  {I, 3, {3, 4}},  {I, 4, {2, 5}},
+        {I, 0, {4, 10}},  // no turn state: cell 2 minus (2, 2)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << TypeOf(c.type).letter << " in state " << c.turn);
+        Falling(c.type, c.turn, scattered);
+        form->setTetriminoTurn(1);
+        EXPECT_TRUE(StandsOn(Shape(c.type, 1, c.base)));
+    }
+}
+
 TEST_F(TurningTest, KicksOffWallsAndLiftsOutOfTheFloorAndLockedCells) {
     struct Case {
         const char* what;
@@ -116,6 +201,7 @@ TEST_F(TurningTest, KicksOffWallsAndLiftsOutOfTheFloorAndLockedCells) {
         std::initializer_list<Cell> cells;
         const char* direction;
         std::initializer_list<Cell> want;
+        int free = 1;
     };
     const Case cases[] = {
         {"floor lift",
@@ -153,6 +239,21 @@ TEST_F(TurningTest, KicksOffWallsAndLiftsOutOfTheFloorAndLockedCells) {
          {{10, 5}, {10, 6}, {10, 7}, {10, 8}},
          "right",
          {{7, 7}, {8, 7}, {9, 7}, {10, 7}}},
+        {"a lift of all three rows",
+         {},
+         {{3, 12}, {3, 11}, {3, 10}},
+         2,
+         {{5, 10}, {5, 11}, {5, 12}, {5, 13}},
+         "left",
+         {{3, 9}, {4, 9}, {5, 9}, {6, 9}}},
+        {"no lift of four rows: the turn is refused on the locked cell",
+         {},
+         {{3, 12}, {3, 11}, {3, 10}, {3, 9}},
+         2,
+         {{5, 10}, {5, 11}, {5, 12}, {5, 13}},
+         "left",
+         {{5, 10}, {5, 11}, {5, 12}, {5, 13}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +263,7 @@ TEST_F(TurningTest, KicksOffWallsAndLiftsOutOfTheFloorAndLockedCells) {
         Falling(I, c.turn, c.cells);
         form->turnTetrimino(c.direction);
         EXPECT_TRUE(CellsAre(c.want));
-        EXPECT_EQ(game.ttmFree, 1);
+        EXPECT_EQ(game.ttmFree, c.free);
     }
 }
 
