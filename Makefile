@@ -35,16 +35,41 @@ build-tests: test-deps configure-tests
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 
 test: build-tests
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE soak-full
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine'
 	@$(MAKE) --no-print-directory test-sanitized
+	@$(MAKE) --no-print-directory test-windows
 
-bench: build-tests
+bench: build-tests windows-tests
 	./$(BUILD_DIR)/bench/blockfall_bench
 	scripts/loop-bench.sh $(BUILD_DIR)
+	scripts/wine-bench.sh $(WIN_DIR)
 
 # Every build tree: the program's and tests', the sanitizers', the fuzzer's and the package's.
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR)
+
+# The Windows program, cross-built with MinGW-w64 into $(WIN_DIR): blockfall.exe and
+# blockfall-<version>-win64.zip (the program, README.md and LICENSE).
+WIN_DIR ?= build-windows
+.PHONY: windows windows-configure windows-tests test-windows
+
+windows-configure:
+	@scripts/install-deps.sh windows
+	@cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+
+windows: windows-configure
+	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS) --target blockfall windows_zip
+	@ls -l $(WIN_DIR)/blockfall.exe $(WIN_DIR)/blockfall-*-win64.zip
+
+# Everything of the Windows tree: the program and its tests.
+windows-tests: test-deps windows-configure
+	@cmake -S . -B $(WIN_DIR) -DBUILD_TESTING=ON >/dev/null
+	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS)
+
+# The Windows tests under Wine, in one fresh Wine prefix: the cross-built unit, stress, corpus
+# and soak tests, then blockfall.exe played on a private Xvfb (the wine tests of $(BUILD_DIR)).
+test-windows: build-tests windows-tests
+	scripts/wine-tests.sh $(WIN_DIR) $(BUILD_DIR) $(JOBS)
 
 # Installing as a desktop application: the program, its desktop entry, icons and AppStream
 # metadata under $(PREFIX) (root is needed for the default).
@@ -92,7 +117,7 @@ test-sanitized: test-deps
 		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
 	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
 	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
-		-LE 'e2e|packaging|soak-full'
+		-LE 'e2e|packaging|soak-full|wine'
 
 # The soak over 24 hours of virtual time at 1 ms gravity (`make test` runs a shorter one).
 soak: build-tests

@@ -34,9 +34,12 @@ else()
         COMMENT "Rendering the icon for the icon theme"
         VERBATIM)
     add_custom_target(blockfall_icons ALL DEPENDS ${blockfall_icon_files})
+    # The Windows icon file, data/blockfall.ico, is stored too: the Windows build is always a
+    # cross build.
     add_custom_target(blockfall_store_icons
         COMMAND make_icons ${BLOCKFALL_STORED_ICON_DIR} ${BLOCKFALL_ICON_SIZES}
-        COMMENT "Rendering the icon into ${BLOCKFALL_STORED_ICON_DIR}"
+        COMMAND make_ico ${CMAKE_SOURCE_DIR}/data/blockfall.ico
+        COMMENT "Rendering the icon into ${BLOCKFALL_STORED_ICON_DIR} and data/blockfall.ico"
         VERBATIM)
 endif()
 

@@ -46,8 +46,8 @@ void CopyPixels(const Bitmap& source, int w, int h, Bitmap& target, int x, int y
     if (part.Empty()) return;
     const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
     for (int i = 0; i < part.h; ++i) {
-        std::memcpy(target.Row(part.y + i) + part.x,
-                    source.Row(part.y - y + i) + (part.x - x), bytes);
+        std::memcpy(target.Row(part.y + i) + part.x, source.Row(part.y - y + i) + (part.x - x),
+                    bytes);
     }
 }
 

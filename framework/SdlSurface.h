@@ -18,8 +18,8 @@ class SurfaceView {
     }
     // A read-only view: the surface is only ever a blit's source.
     explicit SurfaceView(const Bitmap& bitmap, Uint32 format = SDL_PIXELFORMAT_RGB888)
-        : SurfaceView(const_cast<std::uint32_t*>(bitmap.Pixels()), bitmap.Width(),
-                      bitmap.Height(), bitmap.Pitch(), format) {}
+        : SurfaceView(const_cast<std::uint32_t*>(bitmap.Pixels()), bitmap.Width(), bitmap.Height(),
+                      bitmap.Pitch(), format) {}
     ~SurfaceView() { SDL_FreeSurface(surface_); }
     SurfaceView(const SurfaceView&) = delete;
     SurfaceView& operator=(const SurfaceView&) = delete;

@@ -36,11 +36,6 @@ void TForm::SetClientHeight(int h) {
     if (app_.IsShown(*this)) app_.GetBackend().SetClientSize(ClientWidth(), ClientHeight());
 }
 
-void TForm::WindowResized(int clientWidth, int clientHeight) {
-    SetWidth(clientWidth);
-    SetHeight(clientHeight);
-}
-
 const Bitmap& TForm::ComposeFrame() {
     const int width = std::max(ClientWidth(), 1);
     const int height = std::max(ClientHeight(), 1);
@@ -54,6 +49,12 @@ const Bitmap& TForm::ComposeFrame() {
 void TForm::PaintAt(Bitmap& target, int x, int y) const {
     FillRect(target, x, y, ClientWidth(), ClientHeight(), Color());
     PaintChildren(target, x, y);
+}
+
+void TForm::WindowResized(int clientWidth, int clientHeight) {
+    if (clientWidth <= 0 || clientHeight <= 0) return;
+    SetWidth(clientWidth);
+    SetHeight(clientHeight);
 }
 
 void TForm::DoCreate() {

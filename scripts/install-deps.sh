@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building needs; with "test" also what the tests need, with
-# "package" also what building the Debian package needs.
+# "package" also what building the Debian package needs, with "windows" what cross-building the
+# Windows program needs (and nothing of the Linux build).
 # Only what is missing is installed, so a second run costs a few dpkg queries. Without apt-get
 # (another distribution) it names the packages and fails.
 set -euo pipefail
@@ -12,6 +13,11 @@ build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
     weston libegl1 libegl-mesa0 libgl1-mesa-dri)
 
+# The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
+# under Wine.
+windows_pkgs=(g++-mingw-w64-x86-64-posix make cmake)
+wine_pkgs=(wine wine64)
+
 package_pkgs=(dpkg-dev)
 # `make fuzz` (libFuzzer comes with clang's runtime) and scripts/leak-check.sh.
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
@@ -19,7 +25,8 @@ leak_pkgs=(valgrind)
 
 want=("${build_pkgs[@]}")
 case "${1:-run}" in
-    test) want+=("${test_pkgs[@]}") ;;
+    test) want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}") ;;
+    windows) want=("${windows_pkgs[@]}") ;;
     package) want+=("${package_pkgs[@]}") ;;
     fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     leakcheck) want+=("${test_pkgs[@]}" "${leak_pkgs[@]}") ;;

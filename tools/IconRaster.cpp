@@ -1,5 +1,8 @@
 #include "IconRaster.h"
 
+#include "IcoWriter.h"
+#include "ui/Icon.h"
+
 #include <cstdint>
 
 RgbaPicture IconToRgba(const fw::TIcon& icon, int scale) {
@@ -16,4 +19,11 @@ RgbaPicture IconToRgba(const fw::TIcon& icon, int scale) {
         }
     }
     return picture;
+}
+
+std::vector<std::uint8_t> BlockfallIco() {
+    const fw::TIcon& icon = BlockfallIcon();
+    std::vector<RgbaPicture> pictures;
+    for (const int scale : {1, 2, 4}) pictures.push_back(IconToRgba(icon, scale));
+    return EncodeIco(pictures);
 }

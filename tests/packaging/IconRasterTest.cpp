@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "IcoWriter.h"
 #include "IconRaster.h"
 #include "Support.h"
 #include "framework/TIcon.h"
@@ -55,6 +60,57 @@ TEST(IconRasterTest, LargerRenderingRepeatsEachPixelOfTheProgramIcon) {
     for (int y = 0; y < large.height; ++y) {
         for (int x = 0; x < large.width; ++x) {
             ASSERT_EQ(PixelAt(large, x, y), PixelAt(small, x / 8, y / 8)) << x << "," << y;
+        }
+    }
+}
+
+// The Windows build cannot run a program of its own to render the icon, so the .ico is checked
+// in: it must be what the icon picture renders now.
+TEST(WindowsIconTest, TheCheckedInIconFileIsWhatTheIconPictureRenders) {
+    std::ifstream in(BLOCKFALL_SOURCE_DIR "/data/blockfall.ico", std::ios::binary);
+    ASSERT_TRUE(in) << "data/blockfall.ico is missing";
+    const std::vector<std::uint8_t> checkedIn{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(checkedIn == BlockfallIco())
+        << "data/blockfall.ico is out of date: `make icons` renders it again";
+}
+
+// Read back as Windows reads it: the directory, then each image's rows bottom-up in blue,
+// green, red, alpha order, and the mask set exactly where the picture is transparent.
+TEST(WindowsIconTest, EveryImageOfTheIconFileShowsThePicture) {
+    const fw::TIcon& icon = BlockfallIcon();
+    const std::vector<std::uint8_t> ico = BlockfallIco();
+    const auto u16 = [&](std::size_t at) { return ico[at] | ico[at + 1] << 8; };
+    const auto u32 = [&](std::size_t at) {
+        return static_cast<std::size_t>(u16(at)) | static_cast<std::size_t>(u16(at + 2)) << 16;
+    };
+    ASSERT_EQ(u16(0), 0);
+    ASSERT_EQ(u16(2), 1);
+    ASSERT_EQ(u16(4), 3);
+    for (int i = 0; i < 3; ++i) {
+        const int scale = 1 << i;
+        const int size = icon.Width * scale;
+        SCOPED_TRACE(size);
+        const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
+        ASSERT_EQ(ico[entry], size);
+        ASSERT_EQ(ico[entry + 1], size);
+        const std::size_t image = u32(entry + 12);
+        ASSERT_EQ(u32(image + 4), static_cast<std::size_t>(size));
+        ASSERT_EQ(u32(image + 8), static_cast<std::size_t>(size) * 2);
+        ASSERT_EQ(u16(image + 14), 32);
+        const std::size_t colours = image + 40;
+        const std::size_t mask = colours + static_cast<std::size_t>(size) * size * 4;
+        const std::size_t maskStride = (static_cast<std::size_t>(size) + 31) / 32 * 4;
+        const RgbaPicture expected = IconToRgba(icon, scale);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::size_t row = static_cast<std::size_t>(size - 1 - y);
+                const std::size_t at = colours + (row * size + x) * 4;
+                const std::array<int, 4> got{ico[at + 2], ico[at + 1], ico[at], ico[at + 3]};
+                ASSERT_EQ(got, PixelAt(expected, x, y)) << x << "," << y;
+                const bool masked = (ico[mask + row * maskStride + x / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(masked, got[3] == 0) << x << "," << y;
+            }
         }
     }
 }

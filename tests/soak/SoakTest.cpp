@@ -4,8 +4,6 @@
 //
 //   BLOCKFALL_SOAK_HOURS=24   the full soak (`make soak`); the default is shorter, for `make test`
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,15 +11,11 @@
 #include <fstream>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "framework/Keys.h"
 #include "rules/GameState.h"
 #include "stress/Harness.h"
 #include "ui/Unit1.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime: the bytes its allocator has handed out and not taken back.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -45,15 +39,7 @@ struct MemorySample {
 };
 
 MemorySample Sample(double hour) {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-#if defined(__SANITIZE_ADDRESS__)
-    const long heap = static_cast<long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const long heap = static_cast<long>(mallinfo2().uordblks);
-#endif
-    return {hour, resident * (sysconf(_SC_PAGESIZE) / 1024), heap};
+    return {hour, soak::ResidentKiB(), soak::HeapInUseBytes()};
 }
 
 Event Level13() {

@@ -6,7 +6,6 @@
 //   BLOCKFALL_STRESS_REPLAY="seed: K13 A250 ..."   replays one list (ReplayFromEnvironment)
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>

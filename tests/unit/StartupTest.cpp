@@ -153,3 +153,66 @@ TEST_F(StartupTest, TheWindowIsShownWithItsIconAndComposedFromThePictures) {
     const fw::TPanel* box = form->message_box;
     EXPECT_EQ(fw::ReadPixel(frame, box->Left() + 5, box->Top() + 5), fw::RGB(197, 197, 197));
 }
+
+// Maximising the window lays nothing out again: the form takes the larger client size, the
+// form colour shows beyond the pictures, and a message shown then is centred on the larger
+// outer size. Restoring gives the first picture back.
+TEST_F(StartupTest, AResizedWindowKeepsTheLayoutAndCentresMessagesOnItsNewSize) {
+    ASSERT_TRUE(app->PresentIfDirty());
+    const fw::Bitmap before = *headless->LastFrame();
+    const fw::TPanel* box = form->message_box;
+    const fw::PixelRect promptBefore{box->Left(), box->Top(), box->Width(), box->Height()};
+
+    fw::InputEvent maximised{fw::InputEvent::Kind::Resized, 0, 0};
+    maximised.width = 800;
+    maximised.height = 700;
+    headless->Push(maximised);
+    headless->Push(fw::InputEvent{fw::InputEvent::Kind::Quit, 0, 0});
+    app->Run();
+    EXPECT_EQ(form->ClientWidth(), 800);
+    EXPECT_EQ(form->ClientHeight(), 700);
+    EXPECT_EQ(headless->ClientWidth(), 466);  // the window was not asked to change
+    struct Place {
+        const fw::TControl* control;
+        int left, top, width, height;
+    };
+    const Place places[] = {
+        {form->matrix, 30, 30, 256, 506},
+        {form->app_bg, 0, 0, 474, 600},
+        {form->current_level, 291, 55, 145, 89},
+        {form->help, 291, 293, 145, 89},
+    };
+    for (const Place& p : places) {
+        EXPECT_EQ(p.control->Left(), p.left);
+        EXPECT_EQ(p.control->Top(), p.top);
+        EXPECT_EQ(p.control->Width(), p.width);
+        EXPECT_EQ(p.control->Height(), p.height);
+    }
+    ASSERT_TRUE(app->PresentIfDirty());
+    const fw::Bitmap& frame = *headless->LastFrame();
+    ASSERT_EQ(frame.Width(), 800);
+    ASSERT_EQ(frame.Height(), 700);
+    EXPECT_EQ(fw::ReadPixel(frame, 799, 699), fw::clSkyBlue);
+    EXPECT_EQ(fw::ReadPixel(frame, 474, 10), fw::clSkyBlue);
+    EXPECT_EQ(fw::ReadPixel(frame, 100, 60), game.matrixBgColor);
+
+    press(fw::VK_F1);  // the help, a message shown while maximised
+    EXPECT_EQ(box->Left(), 808 / 2 - box->Width() / 2);
+    EXPECT_EQ(box->Top(), 734 / 2 - box->Height() / 2);
+    press(fw::VK_F1);  // and the start prompt again, centred on the maximised size
+    const fw::PixelRect promptNow{box->Left(), box->Top(), box->Width(), box->Height()};
+
+    form->WindowResized(466, 566);
+    ASSERT_TRUE(app->PresentIfDirty());
+    const fw::Bitmap& restored = *headless->LastFrame();
+    ASSERT_EQ(restored.Width(), 466);
+    const auto inside = [](const fw::PixelRect& r, int x, int y) {
+        return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
+    };
+    for (int y = 0; y < 566; y += 5) {
+        for (int x = 0; x < 466; x += 5) {
+            if (inside(promptBefore, x, y) || inside(promptNow, x, y)) continue;
+            ASSERT_EQ(fw::ReadPixel(restored, x, y), fw::ReadPixel(before, x, y)) << x << "," << y;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/Application.h"
+#include "framework/Bitmap.h"
 #include "framework/HeadlessBackend.h"
 #include "framework/TLabel.h"
 #include "framework/TPanel.h"
@@ -105,6 +106,38 @@ TEST(PanelTest, CaptionIsCentredBothWays) {
     ASSERT_GT(n, 0);
     EXPECT_NEAR(static_cast<double>(sumX) / n, 100.0, 3.0);
     EXPECT_NEAR(static_cast<double>(sumY) / n, 50.0, 5.0);
+}
+
+// A rendered line draws over the target's pixels inside its clip rectangle and nowhere else.
+TEST(TextTest, ARenderedLineDrawsOnlyInsideTheClip) {
+    const fw::TFont font{"Verdana", 20, 0, fw::clWindowText};
+    const auto line = fw::PlatformText().RenderLine(font, "WWWW");
+    ASSERT_NE(line, nullptr);
+    ASSERT_GT(line->Width(), 20);
+    ASSERT_GT(line->Height(), 10);
+    EXPECT_EQ(fw::PlatformText().RenderLine(font, ""), nullptr);
+
+    const int w = line->Width() + 20, h = line->Height() + 20;
+    fw::Bitmap target(w, h);
+    fw::FillRect(target, 0, 0, w, h, fw::clWhite);
+    // The clip takes the middle of the line; the line starts left of the picture.
+    const fw::PixelRect clip{5, 10, w / 2, line->Height() / 2};
+    target.SetClip(clip);
+    line->DrawOnto(target, -3, 8);
+    int inked = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = target.Row(y)[x];
+            const bool inClip =
+                x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+            if (!inClip) {
+                ASSERT_EQ(fw::ColorFromPixel(p), fw::clWhite) << x << "," << y;
+            } else if (fw::GetRValue(fw::ColorFromPixel(p)) < 100) {
+                ++inked;
+            }
+        }
+    }
+    EXPECT_GT(inked, 10);
 }
 
 TEST(TextTest, SplitsOnlyAtCrLf) {

@@ -243,6 +243,20 @@ void XClient::Focus(WindowId window) {
         throw XError("cannot give the window the keyboard focus", lastErrorCode);
 }
 
+void XClient::Close(WindowId window) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    lastErrorCode = 0;
+    XSendEvent(display_, window, False, NoEventMask, &ev);
+    XSync(display_, False);
+    if (lastErrorCode != 0) throw XError("cannot ask the window to close", lastErrorCode);
+}
+
 void XClient::Press(Key key) {
     Hold(key);
     Release(key);

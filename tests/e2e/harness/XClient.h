@@ -94,6 +94,8 @@ class XClient {
     void Destroy(WindowId window);
     // Replaces the resource database of the screen (what xrdb loads), such as "Xft.dpi: 192".
     void SetResources(const std::string& text);
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void Close(WindowId window);
     // Presses and releases `key` through XTest, synchronising with the server after each.
     void Press(Key key);
     // Only presses `key`, or only releases it.
