@@ -18,13 +18,13 @@ namespace {
 class Win32BackendTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fw::WindowSpec spec;
-        spec.caption = "Win32BackendTest";
-        spec.left = 20;
-        spec.top = 20;
-        spec.clientWidth = 120;
-        spec.clientHeight = 80;
-        backend.OpenWindow(spec);
+        fw::WindowSpec opened;
+        opened.caption = "Win32BackendTest";
+        opened.left = 20;
+        opened.top = 20;
+        opened.clientWidth = 120;
+        opened.clientHeight = 80;
+        backend.OpenWindow(opened);
         window = FindWindowW(L"blockfall.TForm", L"Win32BackendTest");
         ASSERT_NE(window, nullptr);
         Drain();
@@ -145,13 +145,13 @@ TEST(Win32PlacementTest, AWindowIsMovedOnlyAsFarAsNeededToFitTheWorkArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fw::Win32Backend backend;
-        fw::WindowSpec spec;
-        spec.caption = "Win32PlacementTest";
-        spec.left = c.left;
-        spec.top = c.top;
-        spec.clientWidth = 200;
-        spec.clientHeight = 150;
-        backend.OpenWindow(spec);
+        fw::WindowSpec opened;
+        opened.caption = "Win32PlacementTest";
+        opened.left = c.left;
+        opened.top = c.top;
+        opened.clientWidth = 200;
+        opened.clientHeight = 150;
+        backend.OpenWindow(opened);
         HWND window = FindWindowW(L"blockfall.TForm", L"Win32PlacementTest");
         ASSERT_NE(window, nullptr);
         RECT r{};
