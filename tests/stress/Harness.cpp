@@ -1,8 +1,6 @@
 #include "stress/Harness.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "control/Texts.h"
@@ -17,16 +15,6 @@
 
 namespace stress {
 namespace {
-
-__attribute__((format(printf, 2, 3))) Violation Broken(const char* invariant, const char* fmt,
-                                                       ...) {
-    char buf[256];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return Violation{invariant, buf};
-}
 
 bool IsFlag(std::uint8_t v) {
     return v == 0 || v == 1;

@@ -1,8 +1,6 @@
 #include "stress/RulesShadow.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "framework/Keys.h"
 #include "framework/TTimer.h"
@@ -14,16 +12,6 @@ namespace {
 constexpr int kO = 1;
 constexpr int kI = 4;
 constexpr Cell kGameOverCells[] = {{5, 1}, {6, 1}, {5, 2}, {6, 2}};
-
-__attribute__((format(printf, 2, 3))) Violation Broken(const char* invariant, const char* fmt,
-                                                       ...) {
-    char buf[256];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, args);
-    va_end(args);
-    return Violation{invariant, buf};
-}
 
 long long Ms(std::int64_t us) {
     return static_cast<long long>(us / 1000);
