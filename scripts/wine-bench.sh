@@ -10,22 +10,9 @@ if [ ! -f "$bench" ]; then
     exit 1
 fi
 
-# shellcheck source=scripts/xvfb.sh
-. "$(dirname "$0")/xvfb.sh"
-start_private_xvfb
-xvfb_cleanup="$(trap -p EXIT | sed "s/^trap -- '//; s/' EXIT$//")"
-export WINEPREFIX
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/blockfall-wine.XXXXXX")"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-stop_wine() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-    eval "$xvfb_cleanup"
-}
-trap stop_wine EXIT
-wineserver -p
-wineboot -i >/dev/null 2>&1
+# shellcheck source=scripts/wine.sh
+. "$(dirname "$0")/wine.sh"
+start_private_wine
 
 echo "wine loop: $(wine --version), indicative figures"
 echo "wine loop: blockfall.exe is $(stat -c %s "$windows_dir/blockfall.exe") bytes"

@@ -8,27 +8,10 @@ windows_dir="$(cd "$1" && pwd)"
 linux_dir="$(cd "$2" && pwd)"
 jobs="${3:-2}"
 
-# shellcheck source=scripts/xvfb.sh
-. "$(dirname "$0")/xvfb.sh"
-start_private_xvfb
-xvfb_cleanup="$(trap -p EXIT | sed "s/^trap -- '//; s/' EXIT$//")"
-
-export WINEPREFIX
-WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/blockfall-wine.XXXXXX")"
-# No Mono or Gecko: nothing here needs .NET or HTML, and Wine would offer to install them.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-stop_wine() {
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-    eval "$xvfb_cleanup"
-}
-trap stop_wine EXIT
-
+# shellcheck source=scripts/wine.sh
+. "$(dirname "$0")/wine.sh"
 start=$(date +%s)
-# A wineserver that stays for the whole run rather than ending after each program.
-wineserver -p
-wineboot -i >/dev/null 2>&1
+start_private_wine
 echo "wine-tests: a fresh Wine prefix took $(($(date +%s) - start)) s"
 
 (cd "$windows_dir" && ctest --output-on-failure --no-tests=error -j "$jobs" -LE soak-full)
