@@ -2,16 +2,18 @@
 #include <memory>
 #include <string>
 
+#include "framework/Backend.h"
+
 namespace fw {
 
 class Application;
-class Backend;
 
-// What each platform provides at link time (beside PlatformText of Text.h), so that the
-// program entry names no platform.
+// What each platform's folder provides, bound when the program is linked, so that the program
+// entry and the framework name no platform. With PlatformText() (Text.h) this is the whole of
+// what a port writes anew.
 
-// The backend of the platform's one window. Throws FatalError when there is no display.
-std::unique_ptr<Backend> PlatformBackend();
+// The window system the program runs on.
+std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName);
 
 // Runs the application's message loop and returns the program's exit code. A desktop blocks
 // here until the window is closed. The browser may not be blocked: there the application is
@@ -19,7 +21,8 @@ std::unique_ptr<Backend> PlatformBackend();
 // the application lives on after the program entry has returned.
 int RunMessageLoop(std::unique_ptr<Application> app);
 
-// Shows the one line of a fatal error where the user sees it ("<program>: <line>").
+// Tells the user of a fatal error in one line ("<program>: what went wrong"): on stderr, and
+// where a program has no console, also where the user sees it.
 void ReportFatal(const std::string& line);
 
 }  // namespace fw

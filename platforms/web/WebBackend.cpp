@@ -1,6 +1,6 @@
-#include "WebBackend.h"
+#include "platforms/web/WebBackend.h"
 
-#include "WebPage.h"
+#include "platforms/web/WebPage.h"
 #include "framework/Bitmap.h"
 
 namespace fw {

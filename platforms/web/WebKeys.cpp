@@ -1,4 +1,4 @@
-#include "WebKeys.h"
+#include "platforms/web/WebKeys.h"
 
 #include <array>
 #include <utility>

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <exception>
 
-#include "WebBackend.h"
-#include "WebKeys.h"
-#include "WebPage.h"
+#include "platforms/web/WebBackend.h"
+#include "platforms/web/WebKeys.h"
+#include "platforms/web/WebPage.h"
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
@@ -73,7 +73,7 @@ void Deliver(Application& app, InputEvent ev) {
 
 }  // namespace
 
-std::unique_ptr<Backend> PlatformBackend() {
+std::unique_ptr<Backend> MakePlatformBackend(const std::string&) {
     return std::make_unique<WebBackend>();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <tuple>
 
-#include "WebPage.h"
+#include "platforms/web/WebPage.h"
 #include "framework/CoverageLine.h"
 #include "framework/Text.h"
 

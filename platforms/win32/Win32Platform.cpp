@@ -1,17 +1,16 @@
-// The platform hooks of Windows.
 #include <iostream>
 
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
-#include "framework/Win32Backend.h"
-#include "framework/Win32Text.h"
+#include "platforms/win32/Win32Backend.h"
+#include "platforms/win32/Win32Text.h"
 // After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
 #include <windows.h>
 
 namespace fw {
 
-std::unique_ptr<Backend> PlatformBackend() {
+std::unique_ptr<Backend> MakePlatformBackend(const std::string&) {
     return std::make_unique<Win32Backend>();
 }
 
@@ -19,7 +18,7 @@ int RunMessageLoop(std::unique_ptr<Application> app) {
     return app->Run();
 }
 
-// On stderr, and, as a windowed program has no console, in a message box as well.
+// A windowed program has no console: the line goes to stderr and into a message box.
 void ReportFatal(const std::string& line) {
     const std::string text = ProgramName() + ": " + line;
     std::cerr << text << '\n';

@@ -1,15 +1,14 @@
-// The platform hooks of the Linux desktop.
 #include <iostream>
 
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
-#include "framework/SdlBackend.h"
+#include "platforms/sdl/SdlBackend.h"
 
 namespace fw {
 
-std::unique_ptr<Backend> PlatformBackend() {
-    return std::make_unique<SdlBackend>(ProgramName());
+std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName) {
+    return std::make_unique<SdlBackend>(programName);
 }
 
 int RunMessageLoop(std::unique_ptr<Application> app) {
