@@ -30,8 +30,11 @@
 
   function fail(text) {
     showMessage(text);
-    var stage = document.getElementById('stage');
-    if (!hook.ready && stage) stage.hidden = true;
+    if (hook.ready) return;
+    ['stage', 'bar', 'touch'].forEach(function(id) {
+      var element = document.getElementById(id);
+      if (element) element.hidden = true;
+    });
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
