@@ -17,12 +17,20 @@ mergeInto(LibraryManager.library, {
 
     // Sizes the canvas on the page: each frame pixel a whole number of device pixels, the
     // desktop's integer scale for the display's density.
+    // Its corner goes on a whole device pixel too, as centring may leave it between two (on a
+    // whole CSS pixel where that is one).
     fitCanvas: function() {
       var ratio = window.devicePixelRatio || 1;
       Web.scale = Module['_web_scale_for_ratio'](ratio);
       var style = Web.canvas.style;
       style.width = (Web.frameWidth * Web.scale / ratio) + 'px';
       style.height = (Web.frameHeight * Web.scale / ratio) + 'px';
+      style.left = style.top = '0px';
+      var at = Web.canvas.getBoundingClientRect();
+      var unit = ratio === Math.round(ratio) ? 1 : 1 / ratio;
+      var snap = function(v) { return Math.round(v / unit) * unit - v; };
+      style.left = snap(at.left + window.scrollX) + 'px';
+      style.top = snap(at.top + window.scrollY) + 'px';
     },
 
     // The client size of the window: the designed size, or in full screen all the stage holds.
