@@ -6,8 +6,9 @@
 Keeps the glyphs the characters map to (with the parts of composite glyphs and the glyph .notdef),
 numbers them anew and rewrites the tables that name glyphs (cmap, glyf, loca, hmtx, kern, maxp,
 post). Tables a browser has no use for here (the OpenType layout and math tables, FontForge's
-time stamp) are left out; GPOS kerning goes, the older kern table keeps it. Standard library
-only. Prints the sizes before and after.
+time stamp) are left out, and of the names all but the Windows ones a browser reads; GPOS
+kerning goes, the older kern table keeps it. Standard library only. Prints the sizes before and
+after.
 """
 import argparse
 import struct
@@ -177,6 +178,32 @@ def kern_table(kern, new_id):
     return struct.pack('>HH', 0, len(out)) + b''.join(out)
 
 
+# The names a browser reads or the licence asks to keep: copyright, family, style, unique name,
+# full name, version, PostScript name, licence and its address.
+KEPT_NAMES = {0, 1, 2, 3, 4, 5, 6, 13, 14}
+
+
+def name_table(name):
+    """The name table (format 0) with only the Windows Unicode records of KEPT_NAMES."""
+    count, strings = struct.unpack_from('>HH', name, 2)
+    records = []
+    for i in range(count):
+        platform, encoding, language, name_id, length, offset = struct.unpack_from(
+            '>6H', name, 6 + 12 * i)
+        if platform == 3 and encoding in (0, 1) and name_id in KEPT_NAMES:
+            records.append((platform, encoding, language, name_id,
+                            name[strings + offset:strings + offset + length]))
+    if not records:
+        return name
+    header = struct.pack('>HHH', 0, len(records), 6 + 12 * len(records))
+    table = b''
+    data = b''
+    for platform, encoding, language, name_id, text in sorted(records):
+        table += struct.pack('>6H', platform, encoding, language, name_id, len(text), len(data))
+        data += text
+    return header + table + data
+
+
 def checksum(data):
     data += b'\0' * (-len(data) % 4)
     return sum(struct.unpack('>%dI' % (len(data) // 4), data)) & 0xFFFFFFFF
@@ -257,6 +284,8 @@ def subset(data, chars):
     struct.pack_into('>I', head, 8, 0)
     struct.pack_into('>h', head, 50, 1)
     out[b'head'] = bytes(head)
+    if b'name' in tables:
+        out[b'name'] = name_table(tables[b'name'])
     if b'post' in tables:
         post = bytearray(tables[b'post'][:32])
         struct.pack_into('>I', post, 0, 0x00030000)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "framework/Keys.h"
@@ -88,10 +89,12 @@ TEST(WebKeysTest, NumberPadFollowsNumLockAndShift) {
 // Only the keys the game reads are kept from the browser; F5 still reloads, F11 and the letters
 // (Ctrl+R, Ctrl+W) keep their meaning.
 TEST(WebKeysTest, KeepsOnlyTheGamesKeysFromTheBrowser) {
-    for (const std::uint16_t vk : {13, 27, 32, 37, 38, 39, 40, 17, 112}) {
+    const std::uint16_t kept[] = {13, 27, 32, 37, 38, 39, 40, 17, 112};
+    for (const std::uint16_t vk : kept) {
         EXPECT_TRUE(fw::KeptFromBrowser(vk)) << vk;
     }
-    for (const std::uint16_t vk : {0, 116, 122, 'R', 'W', 16, 18, 9, 8, 100, 113}) {
+    const std::uint16_t left[] = {0, 116, 122, 'R', 'W', 16, 18, 9, 8, 100, 113};
+    for (const std::uint16_t vk : left) {
         EXPECT_FALSE(fw::KeptFromBrowser(vk)) << vk;
     }
 }
