@@ -199,9 +199,11 @@ mergeInto(LibraryManager.library, {
   web_text_metrics: function(font, lineHeight, ascent) {
     var c = Web.textCanvas(1, 1);
     c.font = UTF8ToString(font);
-    var m = c.measureText('Hg');
-    var up = Math.ceil(m.fontBoundingBoxAscent);
-    var down = Math.ceil(m.fontBoundingBoxDescent);
+    // The face's own ascent and descent; where a browser does not tell them, the extent of
+    // tall and deep letters stands in.
+    var m = c.measureText('Hgjp|');
+    var up = Math.ceil(m.fontBoundingBoxAscent || m.actualBoundingBoxAscent || 0);
+    var down = Math.ceil(m.fontBoundingBoxDescent || m.actualBoundingBoxDescent || 0);
     HEAP32[lineHeight >> 2] = up + down;
     HEAP32[ascent >> 2] = up;
   },

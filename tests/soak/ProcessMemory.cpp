@@ -38,6 +38,17 @@ long HeapInUseBytes() {
     return used;
 }
 
+#elif defined(__EMSCRIPTEN__)
+
+// WebAssembly: the program's memory is its linear memory, which only grows, in pages of 64 KiB.
+long ResidentKiB() {
+    return static_cast<long>(__builtin_wasm_memory_size(0)) * 64;
+}
+
+long HeapInUseBytes() {
+    return static_cast<long>(mallinfo().uordblks);
+}
+
 #else
 
 long ResidentKiB() {

@@ -20,6 +20,8 @@ class LoopStepsTest : public ::testing::Test {
         backend = owned.get();
         app = std::make_unique<fw::Application>(std::move(owned), clock);
         app->CreateForm(form);
+        form->SetClientWidth(4);
+        form->SetClientHeight(3);
         form->OnKeyDown = [this](fw::TObject*, std::uint16_t& key, fw::TShiftState) {
             log.push_back("key " + std::to_string(key) + "@" + std::to_string(Ms()));
         };
