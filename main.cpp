@@ -10,8 +10,8 @@ int main() {
     try {
         // Static: on a platform whose loop outlives the program entry the clock must too.
         static fw::SteadyClock clock;
-        auto app = std::make_unique<fw::Application>(fw::MakePlatformBackend(fw::ProgramName()),
-                                                     clock);
+        auto app =
+            std::make_unique<fw::Application>(fw::MakePlatformBackend(fw::ProgramName()), clock);
         app->Initialize();
         app->CreateForm(Form1);
         return fw::RunMessageLoop(std::move(app));

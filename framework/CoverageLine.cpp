@@ -1,6 +1,7 @@
 #include "framework/CoverageLine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/Bitmap.h"
 
@@ -14,8 +15,7 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t a) {
 
 }  // namespace
 
-CoverageLine::CoverageLine(int width, int height, std::vector<std::uint8_t> coverage,
-                           TColor color)
+CoverageLine::CoverageLine(int width, int height, std::vector<std::uint8_t> coverage, TColor color)
     : width_(width), height_(height), coverage_(std::move(coverage)), color_(color) {
     coverage_.resize(static_cast<std::size_t>(std::max(width_, 0)) * std::max(height_, 0));
 }

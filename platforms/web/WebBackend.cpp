@@ -1,7 +1,7 @@
 #include "platforms/web/WebBackend.h"
 
-#include "platforms/web/WebPage.h"
 #include "framework/Bitmap.h"
+#include "platforms/web/WebPage.h"
 
 namespace fw {
 

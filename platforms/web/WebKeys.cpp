@@ -12,15 +12,33 @@ using Named = std::pair<std::string_view, std::uint16_t>;
 
 // Keys named by their physical position, whatever the layout.
 constexpr std::array<Named, 27> kByCode{{
-    {"Backspace", VK_BACK},     {"Tab", VK_TAB},           {"Enter", VK_RETURN},
-    {"NumpadEnter", VK_RETURN}, {"ShiftLeft", VK_SHIFT},   {"ShiftRight", VK_SHIFT},
-    {"ControlLeft", VK_CONTROL}, {"ControlRight", VK_CONTROL}, {"AltLeft", VK_MENU},
-    {"AltRight", VK_MENU},      {"Pause", VK_PAUSE},       {"CapsLock", VK_CAPITAL},
-    {"Escape", VK_ESCAPE},      {"Space", VK_SPACE},       {"PageUp", VK_PRIOR},
-    {"PageDown", VK_NEXT},      {"End", VK_END},           {"Home", VK_HOME},
-    {"ArrowLeft", VK_LEFT},     {"ArrowUp", VK_UP},        {"ArrowRight", VK_RIGHT},
-    {"ArrowDown", VK_DOWN},     {"Insert", VK_INSERT},     {"Delete", VK_DELETE},
-    {"NumpadClear", VK_CLEAR},  {"NumLock", 0},            {"ContextMenu", 0},
+    {"Backspace", VK_BACK},
+    {"Tab", VK_TAB},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"ShiftLeft", VK_SHIFT},
+    {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL},
+    {"ControlRight", VK_CONTROL},
+    {"AltLeft", VK_MENU},
+    {"AltRight", VK_MENU},
+    {"Pause", VK_PAUSE},
+    {"CapsLock", VK_CAPITAL},
+    {"Escape", VK_ESCAPE},
+    {"Space", VK_SPACE},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"End", VK_END},
+    {"Home", VK_HOME},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowUp", VK_UP},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowDown", VK_DOWN},
+    {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},
+    {"NumpadClear", VK_CLEAR},
+    {"NumLock", 0},
+    {"ContextMenu", 0},
 }};
 
 // A number pad key: its code with NumLock on, and the key it is with NumLock off.
@@ -67,12 +85,12 @@ std::string_view After(std::string_view text, std::string_view prefix) {
 
 std::uint16_t VirtualKeyFromBrowser(std::string_view code, std::string_view key, bool shift,
                                     bool numLock) {
-    if (const auto letter = After(code, "Key"); letter.size() == 1 && letter[0] >= 'A' &&
-                                                letter[0] <= 'Z') {
+    if (const auto letter = After(code, "Key");
+        letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z') {
         return static_cast<std::uint16_t>(letter[0]);
     }
-    if (const auto digit = After(code, "Digit"); digit.size() == 1 && digit[0] >= '0' &&
-                                                 digit[0] <= '9') {
+    if (const auto digit = After(code, "Digit");
+        digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') {
         return static_cast<std::uint16_t>(digit[0]);
     }
     if (const auto n = After(code, "F"); !n.empty() && n.size() <= 2) {

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <exception>
 
-#include "platforms/web/WebBackend.h"
-#include "platforms/web/WebKeys.h"
-#include "platforms/web/WebPage.h"
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
 #include "framework/WindowPlacement.h"
+#include "platforms/web/WebBackend.h"
+#include "platforms/web/WebKeys.h"
+#include "platforms/web/WebPage.h"
 
 namespace fw {
 namespace {

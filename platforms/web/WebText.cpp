@@ -4,9 +4,9 @@
 #include <string>
 #include <tuple>
 
-#include "platforms/web/WebPage.h"
 #include "framework/CoverageLine.h"
 #include "framework/Text.h"
+#include "platforms/web/WebPage.h"
 
 namespace fw {
 namespace {
