@@ -256,13 +256,13 @@ class Page:
             raise ProtocolError("script %r threw: %s" % (expression[:80], text))
         return result["result"].get("value")
 
-    def wait_for(self, expression, what, timeout=DEFAULT_TIMEOUT):
+    def wait_for(self, expression, what, timeout=DEFAULT_TIMEOUT, await_promise=False):
         """Waits until `expression` is truthy in the page; returns its value."""
         deadline = time.monotonic() + timeout
         last_error = None
         while True:
             try:
-                value = self.evaluate(expression)
+                value = self.evaluate(expression, await_promise)
                 if value:
                     return value
             except ProtocolError as e:  # the page may be between documents
@@ -288,9 +288,11 @@ class Page:
 
     # Keys and touches.
 
-    def key(self, name, down, modifiers=0):
+    def key(self, name, down, modifiers=0, repeat=False):
+        """One key event; `repeat` marks a key-down as the platform's repeat of a held key."""
         key, code, vk = KEYS[name]
         params = {
+            "autoRepeat": repeat,
             "type": ("keyDown" if name in KEY_TEXT else "rawKeyDown") if down else "keyUp",
             "key": key,
             "code": code,
@@ -354,9 +356,14 @@ class Page:
 
     # Pictures.
 
-    def screenshot(self):
-        """The page's viewport as it is shown, in device pixels: (width, height, RGB bytes)."""
-        data = self.call("Page.captureScreenshot", {"format": "png"})["data"]
+    def screenshot(self, clip=None):
+        """The page's viewport as it is shown, in device pixels: (width, height, RGB bytes).
+        `clip`, in CSS pixels (left, top, width, height), takes a part of the page instead."""
+        params = {"format": "png", "optimizeForSpeed": True}
+        if clip:
+            params["clip"] = {"x": clip[0], "y": clip[1], "width": clip[2], "height": clip[3],
+                              "scale": 1}
+        data = self.call("Page.captureScreenshot", params)["data"]
         return decode_png(base64.b64decode(data))
 
     def canvas(self, element_id="screen"):

@@ -176,11 +176,21 @@ class Game:
         self.page.wait_until(check, what, timeout)
         return found[0]
 
-    def start(self):
-        """Enter on the start screen: waits for the message box to go and a piece to show."""
-        self.page.press("Enter")
-        return self.wait_frame(lambda f: f.message_box() is None and len(f.occupied()) == 4,
-                               "a new game with its first tetrimino after Enter")
+    def after(self, act, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """Does act(), then waits for a frame presented after it that satisfies
+        predicate(frame); returns that frame. Frames older than the act cannot answer."""
+        before = self.frames()
+        act()
+        self.page.wait_until(lambda: self.frames() > before,
+                             "a new frame after " + what.split(":")[0], timeout)
+        return self.wait_frame(predicate, what, timeout)
+
+    def start(self, act=None):
+        """A new game (Enter, or `act`): waits for the overlay to go and the first tetrimino
+        to show on an empty board."""
+        return self.after(act or (lambda: self.page.press("Enter")),
+                          lambda f: f.message_box() is None and len(f.occupied()) == 4,
+                          "a new game: no message and one tetrimino on an empty board")
 
     def piece(self, frame):
         """The falling tetrimino's cells, on a board with nothing locked."""
