@@ -44,8 +44,8 @@ class StartScreen(base.WebCase):
 
         # Text is rasterised by each platform: the controls that hold text are left out, and
         # the message box on both sides, since its size follows the measured text.
-        skip = list(rects.values()) + [web.message_box(), desktop.message_box()]
-        skip = [rect for rect in skip if rect]
+        boxes = [rect for rect in (web.message_box(), desktop.message_box()) if rect]
+        skip = list(rects.values()) + boxes
         differing = []
         diff = bytearray(web.rgb)
         for y in range(web.height):
@@ -58,6 +58,20 @@ class StartScreen(base.WebCase):
                     continue
                 differing.append((x, y))
                 diff[i:i + 3] = b"\xff\x00\xff"
+        # The outline of each panel holds no text: there the panels' places and colours must
+        # match too.
+        for name, (left, top, width, height) in rects.items():
+            if name == "message_box":
+                continue
+            ring = [(x, y) for x in range(left, left + width) for y in (top, top + height - 1)]
+            ring += [(x, y) for y in range(top, top + height) for x in (left, left + width - 1)]
+            for x, y in ring:
+                if any(website.inside(box, x, y) for box in boxes):
+                    continue
+                if web.at(x, y) != desktop.at(x, y):
+                    differing.append((x, y))
+                    i = (y * web.width + x) * 3
+                    diff[i:i + 3] = b"\xff\x00\xff"
         if differing and base.FAILURE_DIR:
             os.makedirs(base.FAILURE_DIR, exist_ok=True)
             for name, frame in (("desktop", desktop.rgb), ("differences", bytes(diff))):
