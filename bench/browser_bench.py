@@ -23,7 +23,7 @@ import website  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 LOADS = 5
-IDLE_SECONDS = 5.0
+IDLE_SECONDS = 6.0
 GRAVITY_SECONDS = 5.0
 KEY_PRESSES = 40
 
@@ -126,6 +126,12 @@ def cpu_percent(browser, seconds):
     return 100.0 * used / CLOCK_TICKS / (time.monotonic() - start)
 
 
+def idle_percent(browser):
+    """Idle CPU: the median of three windows, so that one burst of the browser's own
+    housekeeping does not count as the page's."""
+    return statistics.median(cpu_percent(browser, IDLE_SECONDS / 3) for _ in range(3))
+
+
 def load_to_first_frame(browser, url):
     """Fresh context each time: a first visit, no cache and no service worker."""
     samples = []
@@ -168,18 +174,25 @@ def main():
         print("browser: %s, headless, %d cores" % (version, os.cpu_count()))
         load_to_first_frame(browser, server.url)
 
+        # What the browser itself costs at rest, with an empty page: the floor under the
+        # page's idle figures.
+        blank = browser.new_page(browser.new_context())
+        blank.navigate("about:blank")
+        figure("idle_blank_pct", idle_percent(browser), "the browser alone, an empty page")
+        blank.close()
+
         page = browser.new_page(browser.new_context())
         page.add_script_on_new_document(PROBE)
         game = website.Game(page, server.url)
         game.open()
         game.wait_frame(lambda f: f.message_box() is not None, "the start prompt")
-        figure("idle_start_pct", cpu_percent(browser, IDLE_SECONDS), "goal under 1")
+        figure("idle_start_pct", idle_percent(browser), "goal under 1")
 
         game.start()
         figure("key_level1_ms", key_to_frame(page, game), "key event to the frame presented")
         game.after(lambda: page.press("Escape"), lambda f: f.message_box() is not None,
                    "the pause message")
-        figure("idle_pause_pct", cpu_percent(browser, IDLE_SECONDS), "goal under 1")
+        figure("idle_pause_pct", idle_percent(browser), "goal under 1")
         game.after(lambda: page.press("Escape"), lambda f: f.message_box() is None,
                    "the game again")
 
