@@ -35,9 +35,9 @@
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/Keys.h"
-#include "framework/SdlBackend.h"
 #include "framework/TTimer.h"
 #include "framework/Text.h"
+#include "platforms/sdl/SdlBackend.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 

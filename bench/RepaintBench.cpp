@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "framework/Application.h"
-#include "framework/HeadlessBackend.h"
-#include "framework/SdlSurface.h"
 #include "framework/TControl.h"
 #include "framework/TTimer.h"
+#include "platforms/headless/HeadlessBackend.h"
+#include "platforms/sdl/SdlSurface.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 

@@ -18,7 +18,7 @@
 #include "framework/Keys.h"
 #include "framework/TTimer.h"
 #include "framework/Text.h"
-#include "framework/Win32Backend.h"
+#include "platforms/win32/Win32Backend.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 

@@ -13,7 +13,7 @@
 
 #include "framework/Application.h"
 #include "framework/Clock.h"
-#include "framework/HeadlessBackend.h"
+#include "platforms/headless/HeadlessBackend.h"
 #include "stress/EventModel.h"
 #include "stress/RulesShadow.h"
 #include "stress/Violation.h"

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "framework/Application.h"
-#include "framework/HeadlessBackend.h"
 #include "framework/Keys.h"
+#include "platforms/headless/HeadlessBackend.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/Application.h"
-#include "framework/HeadlessBackend.h"
 #include "framework/TImage.h"
+#include "platforms/headless/HeadlessBackend.h"
 
 namespace {
 

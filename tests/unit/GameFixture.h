@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "framework/Application.h"
-#include "framework/HeadlessBackend.h"
 #include "framework/Random.h"
+#include "platforms/headless/HeadlessBackend.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 

@@ -5,9 +5,9 @@
 
 #include "framework/Application.h"
 #include "framework/Bitmap.h"
-#include "framework/HeadlessBackend.h"
 #include "framework/TLabel.h"
 #include "framework/TPanel.h"
+#include "platforms/headless/HeadlessBackend.h"
 
 namespace {
 

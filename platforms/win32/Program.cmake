@@ -4,8 +4,8 @@
 enable_language(RC)
 
 set(BLOCKFALL_VERSION_COMMAS ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
-configure_file(${CMAKE_SOURCE_DIR}/windows/blockfall.rc.in ${CMAKE_BINARY_DIR}/blockfall.rc @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/windows/blockfall.manifest.in
+configure_file(${CMAKE_SOURCE_DIR}/platforms/win32/blockfall.rc.in ${CMAKE_BINARY_DIR}/blockfall.rc @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/platforms/win32/blockfall.manifest.in
                ${CMAKE_BINARY_DIR}/blockfall.manifest @ONLY)
 set_source_files_properties(
     ${CMAKE_BINARY_DIR}/blockfall.rc
@@ -23,7 +23,7 @@ set(BLOCKFALL_ZIP ${CMAKE_BINARY_DIR}/blockfall-${PROJECT_VERSION}-win64.zip)
 add_custom_target(windows_zip
     COMMAND ${CMAKE_COMMAND} -DZIP=${BLOCKFALL_ZIP} -DEXE=$<TARGET_FILE:blockfall>
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK_DIR=${CMAKE_BINARY_DIR}/zip
-            -P ${CMAKE_SOURCE_DIR}/cmake/WindowsZip.cmake
+            -P ${CMAKE_SOURCE_DIR}/platforms/win32/WindowsZip.cmake
     DEPENDS blockfall
     BYPRODUCTS ${BLOCKFALL_ZIP}
     COMMENT "Packing ${BLOCKFALL_ZIP}"
@@ -39,4 +39,4 @@ find_program(BLOCKFALL_OBJDUMP NAMES ${BLOCKFALL_MINGW_TRIPLET}-objdump objdump)
 add_test(NAME WindowsExe.ResourcesAndImports
          COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:blockfall> -DWINDRES=${CMAKE_RC_COMPILER}
                  -DOBJDUMP=${BLOCKFALL_OBJDUMP} -DVERSION=${PROJECT_VERSION}
-                 -P ${CMAKE_SOURCE_DIR}/cmake/CheckWindowsExe.cmake)
+                 -P ${CMAKE_SOURCE_DIR}/platforms/win32/CheckWindowsExe.cmake)

@@ -1,5 +1,5 @@
 // Text on Windows: GDI with the platform's own fonts, drawn straight onto the pictures' pixels.
-#include "framework/Win32Text.h"
+#include "platforms/win32/Win32Text.h"
 
 #include <algorithm>
 #include <map>

@@ -7,7 +7,7 @@
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
-#include "framework/Win32Backend.h"
+#include "platforms/win32/Win32Backend.h"
 
 // Last: <windows.h> defines macros that our names share. Its RGB makes the same 0x00BBGGRR
 // value as ours.

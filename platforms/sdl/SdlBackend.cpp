@@ -1,4 +1,4 @@
-#include "framework/SdlBackend.h"
+#include "platforms/sdl/SdlBackend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -11,11 +11,11 @@
 #include "framework/Clock.h"
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
-#include "framework/SdlKeys.h"
-#include "framework/SdlSurface.h"
-#include "framework/SdlX11.h"
 #include "framework/TIcon.h"
 #include "framework/WindowPlacement.h"
+#include "platforms/sdl/SdlKeys.h"
+#include "platforms/sdl/SdlSurface.h"
+#include "platforms/sdl/SdlX11.h"
 
 namespace fw {
 

@@ -9,8 +9,8 @@
 
 #include "framework/Bitmap.h"
 #include "framework/Errors.h"
-#include "framework/SdlSurface.h"
 #include "framework/Text.h"
+#include "platforms/sdl/SdlSurface.h"
 
 namespace fw {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/SdlSurface.h"
+#include "platforms/sdl/SdlSurface.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "framework/Win32Backend.h"
+#include "platforms/win32/Win32Backend.h"
 
 #include <algorithm>
 #include <string>
@@ -6,8 +6,8 @@
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/TIcon.h"
-#include "framework/Win32Text.h"
 #include "framework/WindowPlacement.h"
+#include "platforms/win32/Win32Text.h"
 
 // After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "framework/SdlWaylandShm.h"
+#include "platforms/sdl/SdlWaylandShm.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

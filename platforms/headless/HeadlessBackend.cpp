@@ -1,4 +1,4 @@
-#include "framework/HeadlessBackend.h"
+#include "platforms/headless/HeadlessBackend.h"
 
 namespace fw {
 

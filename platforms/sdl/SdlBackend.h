@@ -5,7 +5,7 @@
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
-#include "framework/SdlWaylandShm.h"
+#include "platforms/sdl/SdlWaylandShm.h"
 
 struct SDL_Window;
 union SDL_Event;

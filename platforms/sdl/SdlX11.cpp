@@ -1,4 +1,4 @@
-#include "framework/SdlX11.h"
+#include "platforms/sdl/SdlX11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "framework/SdlKeys.h"
+#include "platforms/sdl/SdlKeys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "framework/SdlKeys.h"
+#include "platforms/sdl/SdlKeys.h"
 
 #include <array>
 #include <utility>

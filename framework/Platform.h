@@ -1,0 +1,20 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "framework/Backend.h"
+
+namespace fw {
+
+// What each platform's folder provides, bound when the program is linked, so that the program
+// entry and the framework name no platform. With PlatformText() (Text.h) this is the whole of
+// what a port writes anew.
+
+// The window system the program runs on.
+std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName);
+
+// Tells the user of a fatal error in one line ("<program>: what went wrong"): on stderr, and
+// where a program has no console, also where the user sees it.
+void ReportFatal(const std::string& line);
+
+}  // namespace fw

@@ -1,0 +1,17 @@
+#include <iostream>
+
+#include "framework/Errors.h"
+#include "framework/Platform.h"
+#include "platforms/sdl/SdlBackend.h"
+
+namespace fw {
+
+std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName) {
+    return std::make_unique<SdlBackend>(programName);
+}
+
+void ReportFatal(const std::string& line) {
+    std::cerr << ProgramName() << ": " << line << '\n';
+}
+
+}  // namespace fw

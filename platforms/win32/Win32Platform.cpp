@@ -1,0 +1,24 @@
+#include <iostream>
+
+#include "framework/Errors.h"
+#include "framework/Platform.h"
+#include "platforms/win32/Win32Backend.h"
+#include "platforms/win32/Win32Text.h"
+// After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
+#include <windows.h>
+
+namespace fw {
+
+std::unique_ptr<Backend> MakePlatformBackend(const std::string&) {
+    return std::make_unique<Win32Backend>();
+}
+
+// A windowed program has no console: the line goes to stderr and into a message box.
+void ReportFatal(const std::string& line) {
+    const std::string text = ProgramName() + ": " + line;
+    std::cerr << text << '\n';
+    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(ProgramName()).c_str(),
+                MB_OK | MB_ICONERROR);
+}
+
+}  // namespace fw
