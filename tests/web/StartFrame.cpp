@@ -19,8 +19,8 @@
 #include "framework/Application.h"
 #include "framework/Bitmap.h"
 #include "framework/Clock.h"
-#include "framework/HeadlessBackend.h"
 #include "framework/Random.h"
+#include "platforms/headless/HeadlessBackend.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
