@@ -22,7 +22,7 @@ class TouchAndOffline(base.WebCase):
 
     def test_touch_buttons_move_and_turn(self):
         self.page.enable_touch()
-        self.page.set_metrics(600, 900, scale=2, mobile=True)
+        self.page.set_metrics(600, 900, scale=2)
         self.game.open()
         for key in ("Left", "Right", "Up", "Down", "Control", "Space", "Escape", "Enter", "F1"):
             self.assertIsNotNone(self.button_centre(key),
