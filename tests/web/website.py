@@ -6,7 +6,7 @@ import subprocess
 import sys
 import time
 
-from cdp import DEFAULT_TIMEOUT
+from cdp import DEFAULT_TIMEOUT, ProtocolError
 
 
 def free_port():
@@ -167,7 +167,10 @@ class Game:
         found = []
 
         def check():
-            f = self.frame()
+            try:
+                f = self.frame()
+            except ProtocolError:  # no canvas yet, or the page between documents
+                return False
             if predicate(f):
                 found.append(f)
                 return True
