@@ -51,6 +51,14 @@ PROBE = r"""
     };
     Object.defineProperty(window, 'blockfall', { configurable: true, enumerable: true,
         get() { return hook; }, set(v) { hook = v; watch(v); } });
+    // A page may define the hook with Object.defineProperty instead of assigning it.
+    const define = Object.defineProperty;
+    Object.defineProperty = function (object, name, descriptor) {
+        const result = define(object, name, descriptor);
+        if (object === window && name === 'blockfall' && descriptor && descriptor.value)
+            watch(descriptor.value);
+        return result;
+    };
     window.__frameMs = 0;
     window.__keyMs = [];
     addEventListener('keydown', (e) => window.__keyMs.push(e.timeStamp), true);

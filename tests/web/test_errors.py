@@ -22,11 +22,17 @@ class Errors(base.WebCase):
     def test_javascript_off_shows_the_noscript_sentence(self):
         self.page.set_scripts_disabled(True)
         self.game.open(wait_ready=False)
+        # With scripting off the parser builds the <noscript>'s content as elements, and
+        # they are shown.
         text = self.page.evaluate("""(() => {
-            const n = document.querySelector('noscript');
-            return n ? document.body.innerText.trim() : null; })()""")
-        self.assertTrue(text, "with JavaScript off the page shows no text (no <noscript>?)")
-        self.assertIn(".", text, "with JavaScript off the page shows no sentence: %r" % text)
+            for (const e of document.querySelectorAll('noscript *')) {
+                const r = e.getBoundingClientRect();
+                if (r.width > 0 && r.height > 0 && e.innerText.trim()) return e.innerText.trim();
+            }
+            return null; })()""")
+        self.assertTrue(text, "with JavaScript off the page shows no <noscript> sentence")
+        self.assertIn(text[-1], ".!", "with JavaScript off the page shows %r, no sentence"
+                      % text)
 
     def test_webassembly_missing_shows_a_sentence(self):
         self.page.add_script_on_new_document("delete window.WebAssembly;")
