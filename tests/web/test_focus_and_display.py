@@ -1,5 +1,6 @@
 """Focus changes and a screen of devicePixelRatio 2."""
 
+import math
 import os
 
 import base
@@ -58,15 +59,35 @@ class FocusAndDisplay(base.WebCase):
         self.assertEqual((width, height), (frame.width, frame.height),
                          "at devicePixelRatio 2 the canvas is not shown at one frame pixel per "
                          "two device pixels each way")
-        shot_w, shot_h, shot = self.page.screenshot(clip=(left, top, width, height))
-        self.assertEqual((shot_w, shot_h), (frame.width * 2, frame.height * 2),
-                         "the screenshot of the canvas has an unexpected size")
+        # The screenshot takes whole CSS pixels around the canvas, with a margin: the browser
+        # snaps a box laid out at a fraction of a pixel to a whole one, so the frame's place
+        # in the screenshot is found by matching its picture within the margin.
+        margin = 2
+        clip_left, clip_top = math.floor(left) - margin, math.floor(top) - margin
+        shot_w, shot_h, shot = self.page.screenshot(
+            clip=(clip_left, clip_top, math.ceil(left + width) + margin - clip_left,
+                  math.ceil(top + height) + margin - clip_top))
+
+        def matches(dx, dy):
+            """How many frame pixels of a grid sample are 2 x 2 squares at device offset
+            (dx, dy) of the screenshot."""
+            count = 0
+            for y in range(0, frame.height, 7):
+                for x in range(0, frame.width, 7):
+                    want = frame.rgb[(y * frame.width + x) * 3:(y * frame.width + x) * 3 + 3]
+                    i = ((dy + 2 * y) * shot_w + dx + 2 * x) * 3
+                    j = i + shot_w * 3
+                    count += shot[i:i + 6] == want + want and shot[j:j + 6] == want + want
+            return count
+
+        dx, dy = max(((x, y) for x in range(4 * margin + 1) for y in range(4 * margin + 1)),
+                     key=lambda offset: matches(*offset))
         blurred = []
         for y in range(frame.height):
             for x in range(frame.width):
                 want = frame.rgb[(y * frame.width + x) * 3:(y * frame.width + x) * 3 + 3]
-                for dy in (0, 1):
-                    i = ((2 * y + dy) * shot_w + 2 * x) * 3
+                for row in (0, 1):
+                    i = ((dy + 2 * y + row) * shot_w + dx + 2 * x) * 3
                     if shot[i:i + 6] != want + want:
                         blurred.append((x, y))
                         break
@@ -74,5 +95,5 @@ class FocusAndDisplay(base.WebCase):
             os.makedirs(base.FAILURE_DIR, exist_ok=True)
             with open(base.FAILURE_DIR + "/dpr2.screenshot.png", "wb") as f:
                 f.write(cdp.encode_png(shot_w, shot_h, shot))
-        self.assertFalse(blurred, "%d frame pixels are not a 2 x 2 square of their own colour "
+        self.assertEqual(len(blurred), 0, "%d frame pixels are not a 2 x 2 square of their own colour "
                          "on the screen, the first at %s" % (len(blurred), blurred[:5]))

@@ -78,7 +78,7 @@ class StartScreen(base.WebCase):
                 with open(os.path.join(base.FAILURE_DIR, "start_screen.%s.png" % name),
                           "wb") as f:
                     f.write(cdp.encode_png(web.width, web.height, frame))
-        self.assertFalse(differing, "%d pixels outside text differ from the desktop's start "
+        self.assertEqual(len(differing), 0, "%d pixels outside text differ from the desktop's start "
                          "frame (base colour %s), the first at %s: browser %s, desktop %s" % (
                              len(differing), (r, g, b), differing[:5],
                              differing and web.at(*differing[0]),
