@@ -170,6 +170,21 @@ def key_to_frame(page, game, key="Left"):
     return statistics.median(samples)
 
 
+def key_flood_frames(page, seconds=3.0):
+    """Frames presented per second while Left and Right go in as fast as the protocol takes
+    them: each key changes the picture, so only the refresh limits the frames."""
+    frames0 = page.evaluate("window.blockfall.frames")
+    start = time.monotonic()
+    presses = 0
+    while time.monotonic() - start < seconds:
+        page.press("Left" if presses % 2 == 0 else "Right")
+        presses += 1
+    frames = page.evaluate("window.blockfall.frames") - frames0
+    elapsed = time.monotonic() - start
+    print("key flood: %d keys/s, %d frames in %.1f s" % (presses / elapsed, frames, elapsed))
+    return frames / elapsed
+
+
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
     reason = website.site_ready(site)
@@ -198,6 +213,8 @@ def main():
 
         game.start()
         figure("key_level1_ms", key_to_frame(page, game), "key event to the frame presented")
+        figure("frames_per_s_keys", key_flood_frames(page),
+               "frames/s under a flood of keys, never more than the refresh")
         game.after(lambda: page.press("Escape"), lambda f: f.message_box() is not None,
                    "the pause message")
         figure("idle_pause_pct", idle_percent(browser), "goal under 1")
