@@ -46,6 +46,12 @@ test: build-tests
 test-web-e2e: build-tests
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
 
+# The browser's loop figures, in headless Chromium on the site in build-web/ (built by
+# `make web`): transfer size, load to first frame, idle CPU, key to frame.
+.PHONY: bench-web
+bench-web:
+	python3 bench/browser_bench.py build-web
+
 bench: build-tests windows-tests
 	./$(BUILD_DIR)/bench/blockfall_bench
 	scripts/loop-bench.sh $(BUILD_DIR)

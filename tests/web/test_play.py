@@ -48,8 +48,10 @@ class Play(base.WebCase):
             lambda f: len(f.occupied()) == 8 and max(r for _, r in f.occupied()) == website.ROWS
             and min(r for _, r in f.occupied()) <= 2,
             "the tetrimino locked on the floor and a new one at the top after Space")
-        self.assertEqual(self.page.evaluate("window.scrollY"), 0,
-                         "Space scrolled the page (scrollable: %s)" % scrollable)
+        # Two animation frames later a scroll, smooth or not, would have begun.
+        scrolled = self.page.evaluate("""new Promise((done) => requestAnimationFrame(
+            () => requestAnimationFrame(() => done(window.scrollY))))""", await_promise=True)
+        self.assertEqual(scrolled, 0, "Space scrolled the page (scrollable: %s)" % scrollable)
 
     def test_escape_pauses_and_resumes(self):
         self.game.start()
