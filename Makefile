@@ -40,6 +40,7 @@ test: build-tests
 	@$(MAKE) --no-print-directory test-web-e2e
 	@$(MAKE) --no-print-directory test-sanitized
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-web
 
 # The browser phase: the site in build-web/ played in headless Chromium (tests/web). Without a
 # built site or without chromium each test reports itself skipped, with the reason.
@@ -57,9 +58,11 @@ bench: build-tests windows-tests
 	scripts/loop-bench.sh $(BUILD_DIR)
 	scripts/wine-bench.sh $(WIN_DIR)
 
-# Every build tree: the program's and tests', the sanitizers', the fuzzer's and the package's.
+# Every build tree: the program's and tests', the sanitizers', the fuzzer's, the package's, the
+# Windows and the browser ones.
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR) $(WEB_DIR) \
+		$(WEB_SITE_DIR) $(WEB_TEST_DIR)
 
 # The Windows program, cross-built with MinGW-w64 into $(WIN_DIR): blockfall.exe and
 # blockfall-<version>-win64.zip (the program, README.md and LICENSE).
@@ -157,3 +160,40 @@ fuzz:
 leak-check: build-tests
 	@scripts/install-deps.sh leakcheck
 	scripts/leak-check.sh $(BUILD_DIR)
+
+# The browser: Debian's emscripten builds the program into $(WEB_DIR), which assembles the static
+# site in $(WEB_SITE_DIR) (the page, blockfall.js and .wasm, icons, manifest, service worker,
+# font); the icons come from the native make_icons. `make serve-web` serves the site on the
+# loopback address. The unit tests built for the browser run under node in $(WEB_TEST_DIR).
+WEB_DIR ?= build-emscripten
+WEB_SITE_DIR ?= build-web
+WEB_TEST_DIR ?= build-web-tests
+WEB_PORT ?= 8000
+# Debian's emscripten runs its JavaScript tools with node; they find their modules there only.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+	"-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch"
+.PHONY: web serve-web web-tests test-web
+
+web: deps configure
+	@scripts/install-deps.sh web
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target make_icons
+	@./$(BUILD_DIR)/tools/make_icons $(WEB_DIR)/icons 192 512
+	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE_FLAGS) \
+		-DBLOCKFALL_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
+		-DBLOCKFALL_WEB_ICON_DIR=$(CURDIR)/$(WEB_DIR)/icons >/dev/null
+	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_site
+	@cd $(WEB_SITE_DIR) && ls -l
+
+serve-web: web
+	@echo "Serving $(WEB_SITE_DIR) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
+
+web-tests: test-deps
+	@scripts/install-deps.sh web
+	@$(WEB_ENV) cmake -S . -B $(WEB_TEST_DIR) $(WEB_CMAKE_FLAGS) -DBUILD_TESTING=ON >/dev/null
+	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_TEST_DIR) -j $(JOBS)
+
+# The tests that are not about a platform, built for the browser and run under node.
+test-web: web-tests
+	cd $(WEB_TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'

@@ -10,7 +10,8 @@ target_compile_options(blockfall_build_flags INTERFACE -Wall -Wextra -Wpedantic)
 # independent executable, read-only relocations bound at start-up, stack protector, checked
 # buffer functions, and control-flow protection where the compiler has it. A Debian package
 # takes the same set from dpkg-buildflags instead (scripts/build-package.sh, build type None).
-if(NOT WIN32)
+# WebAssembly has none of these to give.
+if(NOT WIN32 AND NOT EMSCRIPTEN)
     check_cxx_compiler_flag(-fcf-protection BLOCKFALL_HAVE_CF_PROTECTION)
     set(hardening_compile -fPIE -fstack-protector-strong -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
     if(BLOCKFALL_HAVE_CF_PROTECTION)

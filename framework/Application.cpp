@@ -1,7 +1,6 @@
 #include "framework/Application.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 #include "framework/Text.h"
@@ -100,32 +99,51 @@ void Application::Handle(const InputEvent& ev) {
     }
 }
 
-int Application::Run() {
+void Application::Start() {
     ShowMainForm();
-    const std::int64_t framePeriodUs = 1'000'000 / std::max(1, backend_->RefreshHz());
-    std::int64_t lastPresentUs = std::numeric_limits<std::int64_t>::min() / 2;
-    while (!terminated_) {
-        std::int64_t now = clock_.nowUs();
-        const TForm* form = MainForm();
-        const bool dirty = form && form->NeedsPaint();
-        if (dirty && now - lastPresentUs >= framePeriodUs) {
-            PresentIfDirty();
-            lastPresentUs = now;
-        }
+    framePeriodUs_ = 1'000'000 / std::max(1, backend_->RefreshHz());
+}
 
+void Application::Step(const InputEvent* ev) {
+    if (ev && !terminated_) Handle(*ev);
+    if (!terminated_) ProcessTimers();
+}
+
+bool Application::PresentIfDue() {
+    const TForm* form = MainForm();
+    if (!form || !form->NeedsPaint()) return false;
+    const std::int64_t now = clock_.nowUs();
+    if (now - lastPresentUs_ < framePeriodUs_) return false;
+    lastPresentUs_ = now;
+    return PresentIfDirty();
+}
+
+std::optional<std::int64_t> Application::NextWakeUs() const {
+    std::optional<std::int64_t> wake = NextTickUs();
+    const TForm* form = MainForm();
+    if (form && form->NeedsPaint()) {
+        const std::int64_t frameDue = lastPresentUs_ + framePeriodUs_;
+        wake = wake ? std::min(*wake, frameDue) : frameDue;
+    }
+    return wake;
+}
+
+int Application::Run() {
+    Start();
+    while (!terminated_) {
+        PresentIfDue();
         // Sleep until the next input, the next tick, or the next frame that may be presented.
-        std::optional<std::int64_t> deadline = timers_.nextDueUs();
-        if (form && form->NeedsPaint()) {
-            const std::int64_t frameDue = lastPresentUs + framePeriodUs;
-            deadline = deadline ? std::min(*deadline, frameDue) : frameDue;
-        }
         std::int64_t timeoutUs = -1;
-        if (deadline) timeoutUs = std::max<std::int64_t>(0, *deadline - clock_.nowUs());
+        if (const auto wake = NextWakeUs()) {
+            timeoutUs = std::max<std::int64_t>(0, *wake - clock_.nowUs());
+        }
+        bool handled = false;
         for (auto ev = backend_->WaitEvent(timeoutUs); ev && !terminated_;
              ev = backend_->WaitEvent(0)) {
-            Handle(*ev);
+            Step(&*ev);
+            handled = true;
         }
-        if (!terminated_) ProcessTimers();
+        if (!handled) Step(nullptr);
     }
     return 0;
 }

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "framework/Backend.h"
@@ -19,6 +21,11 @@ namespace fw {
 // it blocks until the next input event or the next timer falls due, handles each event to
 // completion, and presents the composed window after a batch of events when something
 // changed, at most once per display refresh.
+//
+// The loop is built from steps that never wait (Start, Step, PresentIfDue, NextWakeUs), so that
+// a platform whose own event loop may not be blocked (the browser) drives the same logic: it
+// calls Step for each event and at each wake, schedules the next wake at NextTickUs, and
+// presents when its display asks for a frame.
 class Application {
   public:
     struct Stats {
@@ -71,6 +78,19 @@ class Application {
     // called. Returns the exit code, 0.
     int Run();
     void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+
+    // The loop's steps, none of which waits. Start shows the main form.
+    void Start();
+    // Handles `ev`, if any, and then every timer tick due now.
+    void Step(const InputEvent* ev);
+    // Presents if anything changed and a display refresh has passed since the last present.
+    bool PresentIfDue();
+    // When the next timer tick falls due, if a timer runs.
+    std::optional<std::int64_t> NextTickUs() const { return timers_.nextDueUs(); }
+    // When the loop must run again though no input comes: the next tick, or the next frame
+    // that may be presented while the form waits to be shown.
+    std::optional<std::int64_t> NextWakeUs() const;
 
     // Opens the main form's window; the form is activated as it is first shown.
     void ShowMainForm();
@@ -106,6 +126,8 @@ class Application {
     const TForm* shown_ = nullptr;
     bool terminated_ = false;
     Stats stats_;
+    std::int64_t framePeriodUs_ = 1'000'000 / 60;
+    std::int64_t lastPresentUs_ = std::numeric_limits<std::int64_t>::min() / 2;
     std::int64_t pendingKeyUs_ = -1;  // timestamp of the oldest key not yet shown, or -1
 };
 

@@ -6,12 +6,20 @@
 
 namespace fw {
 
+class Application;
+
 // What each platform's folder provides, bound when the program is linked, so that the program
 // entry and the framework name no platform. With PlatformText() (Text.h) this is the whole of
 // what a port writes anew.
 
 // The window system the program runs on.
 std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName);
+
+// Runs the application's message loop and returns the program's exit code. A desktop blocks
+// here until the window is closed. The browser may not be blocked: there the application is
+// handed to the page's event loop, which drives it from then on, and the call returns at once;
+// the application lives on after the program entry has returned.
+int RunMessageLoop(std::unique_ptr<Application> app);
 
 // Tells the user of a fatal error in one line ("<program>: what went wrong"): on stderr, and
 // where a program has no console, also where the user sees it.

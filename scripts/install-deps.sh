@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building needs; with "test" also what the tests need, with
 # "package" also what building the Debian package needs, with "windows" what cross-building the
-# Windows program needs (and nothing of the Linux build).
+# Windows program needs (and nothing of the Linux build), with "web" what building the browser
+# program needs.
 # Only what is missing is installed, so a second run costs a few dpkg queries. Without apt-get
 # (another distribution) it names the packages and fails.
 set -euo pipefail
@@ -19,6 +20,10 @@ test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev 
 windows_pkgs=(g++-mingw-w64-x86-64-posix make cmake)
 wine_pkgs=(wine wine64)
 
+# The browser program: emscripten (its tools run on node), the unit tests under node with
+# GoogleTest built from source, the site's font from fonts-dejavu-core, its subsetter in Python.
+web_pkgs=(emscripten nodejs cmake make googletest python3 fonts-dejavu-core)
+
 package_pkgs=(dpkg-dev)
 # `make fuzz` (libFuzzer comes with clang's runtime) and scripts/leak-check.sh.
 fuzz_pkgs=(clang-14 libclang-rt-14-dev)
@@ -26,8 +31,9 @@ leak_pkgs=(valgrind)
 
 want=("${build_pkgs[@]}")
 case "${1:-run}" in
-    test) want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}") ;;
+    test) want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}" "${web_pkgs[@]}") ;;
     windows) want=("${windows_pkgs[@]}") ;;
+    web) want=("${web_pkgs[@]}") ;;
     package) want+=("${package_pkgs[@]}") ;;
     fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     leakcheck) want+=("${test_pkgs[@]}" "${leak_pkgs[@]}") ;;

@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
 #include "platforms/win32/Win32Backend.h"
@@ -11,6 +12,10 @@ namespace fw {
 
 std::unique_ptr<Backend> MakePlatformBackend(const std::string&) {
     return std::make_unique<Win32Backend>();
+}
+
+int RunMessageLoop(std::unique_ptr<Application> app) {
+    return app->Run();
 }
 
 // A windowed program has no console: the line goes to stderr and into a message box.

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "framework/Backend.h"
+
+namespace fw {
+
+// The browser page as the program's window: the picture is the page's canvas, the caption its
+// title. Input does not come through WaitEvent: the page's event loop calls into the program
+// (WebPlatform.cpp) for each event, and WaitEvent has nothing to give.
+class WebBackend final : public Backend {
+  public:
+    void OpenWindow(const WindowSpec& window) override;
+    void SetCaption(const std::string& caption) override;
+    void SetClientSize(int width, int height) override;
+    void SetIcon(const TIcon&) override {}  // the page carries its icon
+    std::optional<InputEvent> WaitEvent(std::int64_t) override { return std::nullopt; }
+    // Copies the frame into the canvas; the page sizes and scales the canvas to it.
+    void Present(const Bitmap& frame) override;
+    // The browser paces frames itself, once per display refresh.
+    int RefreshHz() const override { return 60; }
+
+  private:
+    std::vector<std::uint8_t> rgba_;  // the frame as the canvas takes it: R, G, B, A bytes
+};
+
+}  // namespace fw

@@ -1,0 +1,140 @@
+// The program in the browser. The page's event loop may never be blocked, so the message loop
+// is turned inside out: the page calls in here for each key, each change of the window's size,
+// each wake of the timer and each display refresh; every call handles what is due through the
+// application's steps and returns, after asking for the next wake (the next timer tick) and,
+// when something changed, for a frame at the display's next refresh.
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <exception>
+
+#include "platforms/web/WebBackend.h"
+#include "platforms/web/WebKeys.h"
+#include "platforms/web/WebPage.h"
+#include "framework/Application.h"
+#include "framework/Errors.h"
+#include "framework/Platform.h"
+#include "framework/WindowPlacement.h"
+
+namespace fw {
+namespace {
+
+// The application, once the program entry has handed it over; it lives as long as the page.
+std::unique_ptr<Application>& App() {
+    static std::unique_ptr<Application> app;
+    return app;
+}
+
+BrowserKeyFilter& KeyFilter() {
+    static BrowserKeyFilter filter;
+    return filter;
+}
+
+// Asks the page for what the application needs next: a wake at its next tick, and a frame
+// when the form waits to be shown.
+void ScheduleNext(Application& app) {
+    if (app.Terminated()) {
+        web_schedule_wake(-1);
+        return;
+    }
+    if (const auto due = app.NextTickUs()) {
+        const std::int64_t waitUs = std::max<std::int64_t>(0, *due - app.GetClock().nowUs());
+        // Rounded up: a wake before the tick is due would only have to wait again.
+        web_schedule_wake(static_cast<int>((waitUs + 999) / 1000));
+    } else {
+        web_schedule_wake(-1);
+    }
+    const TForm* form = app.MainForm();
+    if (form && form->NeedsPaint()) web_request_frame();
+}
+
+// Runs one call from the page on the application. A fatal error ends the program as it would
+// on the desktop: the page shows its line and the application is gone.
+template <class Body>
+void Guarded(Body body) {
+    std::unique_ptr<Application>& app = App();
+    if (!app) return;
+    try {
+        body(*app);
+        ScheduleNext(*app);
+        return;
+    } catch (const FatalError& e) {
+        ReportFatal(e.what());
+    } catch (const std::exception& e) {
+        ReportFatal(std::string("internal error: ") + e.what());
+    }
+    web_schedule_wake(-1);
+    app.reset();
+}
+
+void Deliver(Application& app, InputEvent ev) {
+    app.Step(&ev);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakePlatformBackend(const std::string&) {
+    return std::make_unique<WebBackend>();
+}
+
+int RunMessageLoop(std::unique_ptr<Application> app) {
+    App() = std::move(app);
+    Guarded([](Application& a) { a.Start(); });
+    return 0;
+}
+
+void ReportFatal(const std::string& line) {
+    web_report_fatal((ProgramName() + ": " + line).c_str());
+}
+
+}  // namespace fw
+
+// The calls the page makes.
+extern "C" {
+
+// A key went down. `flags`: 1 an automatic repeat, 2 Shift held, 4 NumLock on. Returns 1 when
+// the page should keep the key from the browser.
+EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int flags,
+                                      double timeStampMs) {
+    const std::uint16_t vk =
+        fw::VirtualKeyFromBrowser(code, key, (flags & 2) != 0, (flags & 4) != 0);
+    if (vk == 0) return 0;
+    if (fw::KeyFilter().IsPress(code, (flags & 1) != 0)) {
+        fw::InputEvent ev{fw::InputEvent::Kind::KeyDown, vk,
+                          static_cast<std::int64_t>(std::llround(timeStampMs * 1000.0))};
+        fw::Guarded([&](fw::Application& app) { fw::Deliver(app, ev); });
+    }
+    return fw::KeptFromBrowser(vk) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key_up(const char* code) {
+    fw::KeyFilter().Released(code);
+}
+
+// The page lost the keyboard focus: keys held now are not seen going up.
+EMSCRIPTEN_KEEPALIVE void web_focus_lost() {
+    fw::KeyFilter().FocusLost();
+}
+
+// The window's client area changed size (full screen entered or left), in frame pixels.
+EMSCRIPTEN_KEEPALIVE void web_resized(int width, int height) {
+    fw::Guarded([&](fw::Application& app) {
+        fw::Deliver(app, fw::InputEvent{fw::InputEvent::Kind::Resized, 0, 0, width, height});
+    });
+}
+
+// The wake asked for with web_schedule_wake.
+EMSCRIPTEN_KEEPALIVE void web_wake() {
+    fw::Guarded([](fw::Application& app) { app.Step(nullptr); });
+}
+
+// The display's refresh asked for with web_request_frame.
+EMSCRIPTEN_KEEPALIVE void web_frame() {
+    fw::Guarded([](fw::Application& app) { app.PresentIfDirty(); });
+}
+
+// Device pixels per frame pixel at a device pixel ratio: the desktop's rule for a density.
+EMSCRIPTEN_KEEPALIVE int web_scale_for_ratio(double devicePixelRatio) {
+    return fw::ScaleFromDpi(96.0 * devicePixelRatio);
+}
+}

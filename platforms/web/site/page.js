@@ -1,0 +1,136 @@
+// blockfall in the browser: loads the program and gives it its page.
+//
+// The page, as tests and other tools may rely on it:
+//   files      index.html, blockfall.css, page.js (this script), blockfall.js, blockfall.wasm,
+//              blockfall-sans.ttf, blockfall-sans-bold.ttf, sw.js, manifest.webmanifest,
+//              icon-192.png, icon-512.png
+//   #screen    the canvas of the game's window; its width and height attributes are the frame's
+//              size in frame pixels, so its pixels read back are the composed frame
+//   #message   a sentence for the user when the game cannot run (visible only then);
+//              <noscript> says the same when JavaScript is off
+//   #fullscreen  the button that enters and leaves full screen (F11 too, where the browser
+//              lets the page see it)
+//   #touch     on-screen keys, shown only where the pointer is coarse; each
+//              <button data-key="..."> with one of Left, Right, Up, Down, Control, Space,
+//              Escape, Enter, F1 sends that key
+//   window.blockfall = { ready, frames }: ready turns true once the first frame is on the
+//              canvas, frames counts the frames presented
+// Keys reach the game as keydown and keyup events on the window, by their code and key.
+'use strict';
+
+(function() {
+  var hook = {ready: false, frames: 0};
+  Object.defineProperty(window, 'blockfall', {value: hook});
+
+  function showMessage(text) {
+    var box = document.getElementById('message');
+    box.textContent = text;
+    box.hidden = false;
+  }
+
+  function fail(text) {
+    showMessage(text);
+    if (hook.ready) return;
+    ['stage', 'bar', 'touch'].forEach(function(id) {
+      var element = document.getElementById(id);
+      if (element) element.hidden = true;
+    });
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('blockfall cannot run here: this browser does not support WebAssembly.');
+    return;
+  }
+
+  var app = document.getElementById('app');
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (app.requestFullscreen) {
+      app.requestFullscreen().catch(function() {});
+    }
+  }
+  var button = document.getElementById('fullscreen');
+  if (!document.fullscreenEnabled) button.hidden = true;
+  button.addEventListener('click', function() {
+    toggleFullscreen();
+    button.blur();
+  });
+
+  // On-screen keys: the same key events a keyboard sends, repeated while held.
+  var touchKeys = {
+    Left: ['ArrowLeft', 'ArrowLeft'], Right: ['ArrowRight', 'ArrowRight'],
+    Up: ['ArrowUp', 'ArrowUp'], Down: ['ArrowDown', 'ArrowDown'],
+    Control: ['ControlLeft', 'Control'], Space: ['Space', ' '], Escape: ['Escape', 'Escape'],
+    Enter: ['Enter', 'Enter'], F1: ['F1', 'F1'],
+  };
+  function sendKey(type, names, repeat) {
+    window.dispatchEvent(new KeyboardEvent(type, {code: names[0], key: names[1], repeat: repeat}));
+  }
+  Array.prototype.forEach.call(document.querySelectorAll('#touch button[data-key]'), function(b) {
+    var names = touchKeys[b.dataset.key];
+    var timer = 0;
+    function release() {
+      if (!timer) return;
+      clearTimeout(timer);
+      timer = 0;
+      sendKey('keyup', names, false);
+    }
+    b.addEventListener('pointerdown', function(e) {
+      e.preventDefault();
+      release();
+      sendKey('keydown', names, false);
+      var again = function() {
+        sendKey('keydown', names, true);
+        timer = setTimeout(again, 50);
+      };
+      timer = setTimeout(again, 300);
+    });
+    ['pointerup', 'pointercancel', 'pointerleave'].forEach(function(type) {
+      b.addEventListener(type, release);
+    });
+    b.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+  });
+
+  window.Module = {
+    canvas: document.getElementById('screen'),
+    showMessage: fail,
+    toggleFullscreen: toggleFullscreen,
+    instantiateWasm: function(imports, receive) {
+      var broken = function(why) {
+        console.error(why);
+        fail('blockfall could not start: its program file blockfall.wasm did not load.');
+      };
+      fetch('blockfall.wasm', {credentials: 'same-origin'}).then(function(response) {
+        if (!response.ok) throw new Error('blockfall.wasm: HTTP ' + response.status);
+        return response.arrayBuffer();
+      }).then(function(bytes) {
+        return WebAssembly.instantiate(bytes, imports);
+      }).then(function(result) {
+        receive(result.instance, result.module);
+      }, broken);
+      return {};
+    },
+    onAbort: function() {
+      fail('blockfall stopped on an internal error.');
+    },
+  };
+
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(function() {});
+  }
+
+  // The program measures its first text as it starts: the page's face must be there by then.
+  var faces = document.fonts ? Promise.all([
+    document.fonts.load('17pt "Blockfall Sans"'),
+    document.fonts.load('bold 15pt "Blockfall Sans"'),
+  ]) : Promise.resolve();
+  faces.catch(function() {}).then(function() {
+    var script = document.createElement('script');
+    script.src = 'blockfall.js';
+    script.onerror = function() {
+      fail('blockfall could not start: its program file blockfall.js did not load.');
+    };
+    document.body.appendChild(script);
+  });
+})();
