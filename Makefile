@@ -44,13 +44,13 @@ test: build-tests
 
 # The browser phase: the site in build-web/ played in headless Chromium (tests/web). Without a
 # built site or without chromium each test reports itself skipped, with the reason.
-test-web-e2e: build-tests
+test-web-e2e: build-tests web
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
 
 # The browser's loop figures, in headless Chromium on the site in build-web/ (built by
 # `make web`): transfer size, load to first frame, idle CPU, key to frame.
 .PHONY: bench-web
-bench-web:
+bench-web: web
 	python3 bench/browser_bench.py build-web
 
 bench: build-tests windows-tests
