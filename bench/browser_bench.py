@@ -135,21 +135,29 @@ def cpu_percent(browser, seconds):
 
 
 def idle_percent(browser):
-    """Idle CPU: the median of three windows, so that one burst of the browser's own
-    housekeeping does not count as the page's."""
-    return statistics.median(cpu_percent(browser, IDLE_SECONDS / 3) for _ in range(3))
+    """Idle CPU: the lowest of four windows. Other load on the machine and the browser's own
+    housekeeping (closing earlier tabs, say) only ever add to a window, never take away."""
+    return min(cpu_percent(browser, IDLE_SECONDS / 4) for _ in range(4))
 
 
 def load_to_first_frame(browser, url):
     """Fresh context each time: a first visit, no cache and no service worker."""
     samples = []
+    timeline = None
     for _ in range(LOADS):
         context = browser.new_context()
         page = browser.new_page(context)
         page.add_script_on_new_document(PROBE)
         page.navigate(url)
         samples.append(page.wait_for("window.__firstFrameMs", "the first frame"))
+        if not timeline:
+            # Where the time goes, on the first load: when each file had arrived.
+            timeline = page.evaluate("""performance.getEntriesByType('resource').map(
+                (e) => [e.name.split('/').pop(), Math.round(e.startTime),
+                        Math.round(e.responseEnd)])""")
         browser.call("Target.disposeBrowserContext", {"browserContextId": context})
+    print("first load, ms from navigation: " + ", ".join(
+        "%s %d-%d" % tuple(entry) for entry in timeline or []))
     print("load to first frame, first visits (ms): " + ", ".join("%.0f" % s for s in samples))
     figure("startup_ms", statistics.median(samples), "goal within 300 ms on loopback")
 
