@@ -195,10 +195,6 @@ class Game:
                           lambda f: f.message_box() is None and len(f.occupied()) == 4,
                           "a new game: no message and one tetrimino on an empty board")
 
-    def piece(self, frame):
-        """The falling tetrimino's cells, on a board with nothing locked."""
-        return frame.occupied()
-
 
 def site_ready(folder):
     """Why the browser tests cannot run here, or None when they can."""
