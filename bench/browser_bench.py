@@ -15,6 +15,8 @@ import statistics
 import sys
 import time
 
+# Nothing written into the source tree.
+sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 
