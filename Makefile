@@ -4,6 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 .PHONY: all run test build build-tests configure configure-tests deps test-deps bench clean
+.PHONY: test-web-e2e
 
 all: build
 
@@ -35,10 +36,22 @@ build-tests: test-deps configure-tests
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 
 test: build-tests
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine'
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine|web'
+	@$(MAKE) --no-print-directory test-web-e2e
 	@$(MAKE) --no-print-directory test-sanitized
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-web
+
+# The browser phase: the site in build-web/ played in headless Chromium (tests/web). Without a
+# built site or without chromium each test reports itself skipped, with the reason.
+test-web-e2e: build-tests web
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
+
+# The browser's loop figures, in headless Chromium on the site in build-web/ (built by
+# `make web`): transfer size, load to first frame, idle CPU, key to frame.
+.PHONY: bench-web
+bench-web: web
+	python3 bench/browser_bench.py build-web
 
 bench: build-tests windows-tests
 	./$(BUILD_DIR)/bench/blockfall_bench
@@ -120,7 +133,7 @@ test-sanitized: test-deps
 		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
 	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
 	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
-		-LE 'e2e|packaging|soak-full|wine'
+		-LE 'e2e|packaging|soak-full|wine|web'
 
 # The soak over 24 hours of virtual time at 1 ms gravity (`make test` runs a shorter one).
 soak: build-tests

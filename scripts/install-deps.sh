@@ -10,9 +10,10 @@ set -euo pipefail
 build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
     libwayland-dev fonts-dejavu-core)
 # weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
-# the game under a real Wayland compositor.
+# the game under a real Wayland compositor. chromium: the browser build played headless over
+# its DevTools protocol.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
-    weston libegl1 libegl-mesa0 libgl1-mesa-dri)
+    weston libegl1 libegl-mesa0 libgl1-mesa-dri chromium)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.

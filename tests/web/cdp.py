@@ -1,0 +1,467 @@
+"""Headless Chromium driven over its DevTools protocol, with Python's standard library only.
+
+The browser is started with --remote-debugging-pipe: it reads commands from fd 3 and writes
+answers and events to fd 4, each message a JSON object ended by a NUL byte. One Browser holds
+one such process; each Page is a target attached in flat mode, addressed by its session id.
+Waits poll the page with a deadline and never sleep a fixed time.
+"""
+
+import base64
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+
+# Deadlines, generous: a loaded 2-core machine can be slow to start a browser or compile wasm.
+DEFAULT_TIMEOUT = 30.0
+
+
+class ProtocolError(Exception):
+    """The browser answered a command with an error, or went away."""
+
+
+# The keys the game reads: DevTools key name, physical code and Windows virtual-key code.
+KEYS = {
+    "Left": ("ArrowLeft", "ArrowLeft", 37),
+    "Right": ("ArrowRight", "ArrowRight", 39),
+    "Up": ("ArrowUp", "ArrowUp", 38),
+    "Down": ("ArrowDown", "ArrowDown", 40),
+    "Control": ("Control", "ControlLeft", 17),
+    "Space": (" ", "Space", 32),
+    "Escape": ("Escape", "Escape", 27),
+    "Enter": ("Enter", "Enter", 13),
+    "F1": ("F1", "F1", 112),
+}
+# Keys that type a character: their key-down carries the text, as a real key press does.
+KEY_TEXT = {"Space": " ", "Enter": "\r"}
+MODIFIER_CONTROL = 2
+
+
+class Browser:
+    """One headless Chromium process with a fresh profile, spoken to over the pipe."""
+
+    def __init__(self, extra_args=()):
+        self.profile = tempfile.mkdtemp(prefix="blockfall-chromium-")
+        to_browser_r, self._to_browser = os.pipe()
+        self._from_browser, from_browser_w = os.pipe()
+
+        def place_pipes():
+            # The protocol's fixed descriptors: 3 for commands, 4 for answers. The pipe's own
+            # descriptors may be 3 or 4 already, so each goes through a fresh copy first.
+            commands, answers = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(commands, 3)
+            os.dup2(answers, 4)
+
+        args = [
+            CHROMIUM,
+            "--headless",
+            "--remote-debugging-pipe",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--no-default-browser-check",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--disable-extensions",
+            "--mute-audio",
+            "--user-data-dir=" + self.profile,
+            *extra_args,
+            "about:blank",
+        ]
+        self.process = subprocess.Popen(
+            args,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            preexec_fn=place_pipes,
+            close_fds=False,
+        )
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self._buffer = b""
+        self._next_id = 0
+        self._events = []  # (session id or None, method, params) not yet taken
+        self._handlers = []  # functions (session, method, params) called on every event
+
+    # The wire.
+
+    def _send(self, message):
+        data = json.dumps(message).encode() + b"\0"
+        while data:
+            written = os.write(self._to_browser, data)
+            data = data[written:]
+
+    def _receive(self, deadline):
+        """Reads one message, or returns None when the deadline passes first."""
+        while b"\0" not in self._buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self._from_browser], [], [], left)
+            if not ready:
+                return None
+            chunk = os.read(self._from_browser, 1 << 20)
+            if not chunk:
+                raise ProtocolError("the browser closed its DevTools pipe (exit code %s)"
+                                    % self.process.poll())
+            self._buffer += chunk
+        raw, self._buffer = self._buffer.split(b"\0", 1)
+        return json.loads(raw)
+
+    def _dispatch_event(self, message):
+        event = (message.get("sessionId"), message["method"], message.get("params", {}))
+        for handler in list(self._handlers):
+            handler(*event)
+        self._events.append(event)
+        del self._events[:-2000]
+
+    def pump(self, seconds=0.0):
+        """Handles the events that arrive within `seconds` (at least those already waiting)."""
+        deadline = time.monotonic() + seconds
+        while True:
+            message = self._receive(deadline)
+            if message is None:
+                return
+            if "method" in message:
+                self._dispatch_event(message)
+
+    def call(self, method, params=None, session=None, timeout=DEFAULT_TIMEOUT):
+        self._next_id += 1
+        message = {"id": self._next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        self._send(message)
+        deadline = time.monotonic() + timeout
+        while True:
+            answer = self._receive(deadline)
+            if answer is None:
+                raise ProtocolError("%s got no answer within %.0f s" % (method, timeout))
+            if "method" in answer:
+                self._dispatch_event(answer)
+            elif answer.get("id") == self._next_id:
+                if "error" in answer:
+                    raise ProtocolError("%s failed: %s" % (method, answer["error"].get("message")))
+                return answer.get("result", {})
+
+    def add_handler(self, handler):
+        self._handlers.append(handler)
+
+    def take_events(self, method, session=None):
+        taken = [e for e in self._events if e[1] == method and (session is None or e[0] == session)]
+        self._events = [e for e in self._events if e not in taken]
+        return [e[2] for e in taken]
+
+    def wait_event(self, method, session=None, timeout=DEFAULT_TIMEOUT, what=None):
+        deadline = time.monotonic() + timeout
+        while True:
+            found = self.take_events(method, session)
+            if found:
+                return found[0]
+            if time.monotonic() >= deadline:
+                raise TimeoutError("no %s within %.0f s" % (what or method, timeout))
+            self.pump(min(0.05, deadline - time.monotonic()))
+
+    # Targets.
+
+    def targets(self):
+        return self.call("Target.getTargets")["targetInfos"]
+
+    def new_context(self):
+        """A browser context of its own: cookies, caches and service workers apart."""
+        return self.call("Target.createBrowserContext")["browserContextId"]
+
+    def new_page(self, context=None, url="about:blank"):
+        params = {"url": url}
+        if context:
+            params["browserContextId"] = context
+        target = self.call("Target.createTarget", params)["targetId"]
+        session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})[
+            "sessionId"]
+        return Page(self, target, session)
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.call("Browser.close", timeout=5)
+            except (ProtocolError, OSError):
+                pass
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        for fd in (self._to_browser, self._from_browser):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Page:
+    """One tab, attached in flat mode."""
+
+    def __init__(self, browser, target, session):
+        self.browser = browser
+        self.target = target
+        self.session = session
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+
+    def call(self, method, params=None, timeout=DEFAULT_TIMEOUT):
+        return self.browser.call(method, params, self.session, timeout)
+
+    def take_events(self, method):
+        return self.browser.take_events(method, self.session)
+
+    # Loading and scripts.
+
+    def navigate(self, url, wait_load=True):
+        self.take_events("Page.loadEventFired")
+        result = self.call("Page.navigate", {"url": url})
+        if result.get("errorText"):
+            raise ProtocolError("navigating to %s failed: %s" % (url, result["errorText"]))
+        if wait_load:
+            self.browser.wait_event("Page.loadEventFired", self.session,
+                                    what="load event of " + url)
+
+    def reload(self, wait_load=True):
+        self.take_events("Page.loadEventFired")
+        self.call("Page.reload", {"ignoreCache": False})
+        if wait_load:
+            self.browser.wait_event("Page.loadEventFired", self.session, what="load after reload")
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", {
+            "expression": expression,
+            "returnByValue": True,
+            "awaitPromise": await_promise,
+        })
+        if "exceptionDetails" in result:
+            details = result["exceptionDetails"]
+            text = details.get("exception", {}).get("description") or details.get("text")
+            raise ProtocolError("script %r threw: %s" % (expression[:80], text))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, what, timeout=DEFAULT_TIMEOUT, await_promise=False):
+        """Waits until `expression` is truthy in the page; returns its value."""
+        deadline = time.monotonic() + timeout
+        last_error = None
+        while True:
+            try:
+                value = self.evaluate(expression, await_promise)
+                if value:
+                    return value
+            except ProtocolError as e:  # the page may be between documents
+                last_error = e
+            if time.monotonic() >= deadline:
+                raise TimeoutError("%s did not happen within %.0f s%s" % (
+                    what, timeout, " (last error: %s)" % last_error if last_error else ""))
+            self.browser.pump(0.02)
+
+    def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """Waits until predicate() returns a truthy value, which it returns."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise TimeoutError("%s did not happen within %.0f s" % (what, timeout))
+            self.browser.pump(0.02)
+
+    def add_script_on_new_document(self, source):
+        return self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
+
+    # Keys and touches.
+
+    def key(self, name, down, modifiers=0, repeat=False):
+        """One key event; `repeat` marks a key-down as the platform's repeat of a held key."""
+        key, code, vk = KEYS[name]
+        params = {
+            "autoRepeat": repeat,
+            "type": ("keyDown" if name in KEY_TEXT else "rawKeyDown") if down else "keyUp",
+            "key": key,
+            "code": code,
+            "windowsVirtualKeyCode": vk,
+            "nativeVirtualKeyCode": vk,
+            "modifiers": modifiers,
+        }
+        if down and name in KEY_TEXT:
+            params["text"] = params["unmodifiedText"] = KEY_TEXT[name]
+        self.call("Input.dispatchKeyEvent", params)
+
+    def press(self, name):
+        self.key(name, True)
+        self.key(name, False)
+
+    def enable_touch(self):
+        self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        self.call("Emulation.setEmulatedMedia", {"features": [
+            {"name": "pointer", "value": "coarse"},
+            {"name": "any-pointer", "value": "coarse"},
+            {"name": "hover", "value": "none"},
+        ]})
+
+    def tap(self, x, y):
+        point = {"x": x, "y": y, "id": 1, "radiusX": 2, "radiusY": 2, "force": 1}
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    # Display and environment.
+
+    def set_metrics(self, width, height, scale=1, mobile=False):
+        self.call("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+
+    def set_offline(self, offline):
+        self.call("Network.enable")
+        self.call("Network.emulateNetworkConditions", {
+            "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def set_scripts_disabled(self, disabled):
+        self.call("Emulation.setScriptExecutionDisabled", {"value": disabled})
+
+    def fail_requests(self, url_pattern):
+        """Fails every request whose URL matches the pattern, as a broken network would."""
+        session = self.session
+
+        def on_paused(event_session, method, params):
+            if event_session == session and method == "Fetch.requestPaused":
+                self.browser._send({"id": 0, "sessionId": session, "method": "Fetch.failRequest",
+                                    "params": {"requestId": params["requestId"],
+                                               "errorReason": "Failed"}})
+
+        self.browser.add_handler(on_paused)
+        self.call("Fetch.enable", {"patterns": [{"urlPattern": url_pattern}]})
+
+    def activate(self):
+        self.browser.call("Target.activateTarget", {"targetId": self.target})
+
+    def close(self):
+        self.browser.call("Target.closeTarget", {"targetId": self.target})
+
+    # Pictures.
+
+    def screenshot(self, clip=None):
+        """The page's viewport as it is shown, in device pixels: (width, height, RGB bytes).
+        `clip`, in CSS pixels (left, top, width, height), takes a part of the page instead."""
+        params = {"format": "png", "optimizeForSpeed": True}
+        if clip:
+            params["clip"] = {"x": clip[0], "y": clip[1], "width": clip[2], "height": clip[3],
+                              "scale": 1}
+        data = self.call("Page.captureScreenshot", params)["data"]
+        return decode_png(base64.b64decode(data))
+
+    def canvas(self, element_id="screen"):
+        """The pixels of a canvas: (width, height, RGB bytes), read with getImageData."""
+        width, height, data = self.evaluate("""(() => {
+            const c = document.getElementById(%s);
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const rgb = new Uint8Array(c.width * c.height * 3);
+            for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
+                rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2];
+            }
+            let s = '';
+            for (let i = 0; i < rgb.length; i += 8192)
+                s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+            return [c.width, c.height, btoa(s)];
+        })()""" % json.dumps(element_id))
+        return width, height, base64.b64decode(data)
+
+
+# PNG, enough for the browser's screenshots and for saving pictures of failures.
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def decode_png(data):
+    """Decodes an 8-bit RGB or RGBA PNG without interlace into (width, height, RGB bytes)."""
+    import struct
+    import zlib
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos = 8
+    idat = b""
+    width = height = colour_type = None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour_type not in (2, 6) or interlace:
+                raise ValueError("unsupported PNG: depth %d, colour type %d, interlace %d"
+                                 % (depth, colour_type, interlace))
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    raw = zlib.decompress(idat)
+    bpp = 4 if colour_type == 6 else 3
+    stride = width * bpp
+    out = bytearray(width * height * 3)
+    previous = bytearray(stride)
+    pos = 0
+    for y in range(height):
+        kind = raw[pos]
+        line = bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        if kind == 1:
+            for i in range(bpp, stride):
+                line[i] = (line[i] + line[i - bpp]) & 0xFF
+        elif kind == 2:
+            for i in range(stride):
+                line[i] = (line[i] + previous[i]) & 0xFF
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + ((left + previous[i]) >> 1)) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                left = line[i - bpp] if i >= bpp else 0
+                up_left = previous[i - bpp] if i >= bpp else 0
+                line[i] = (line[i] + _paeth(left, previous[i], up_left)) & 0xFF
+        if bpp == 3:
+            out[y * width * 3:(y + 1) * width * 3] = line
+        else:
+            row = out[y * width * 3:(y + 1) * width * 3]
+            row[0::3] = line[0::4]
+            row[1::3] = line[1::4]
+            row[2::3] = line[2::4]
+            out[y * width * 3:(y + 1) * width * 3] = row
+        previous = line
+    return width, height, bytes(out)
+
+
+def encode_png(width, height, rgb):
+    import struct
+    import zlib
+    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 6))
+            + chunk(b"IEND", b""))

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Runs one group of the browser tests against the web build.
+
+    run.py GROUP --site build-web --failures DIR --start-frame TOOL
+
+GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors. Exits 77,
+which ctest reports as skipped, with the reason when the site is not built or chromium is
+missing; pictures of failures go to DIR.
+"""
+
+import argparse
+import os
+import sys
+import unittest
+
+# Nothing written into the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import base  # noqa: E402
+import website  # noqa: E402
+
+GROUPS = {
+    "start_screen": "test_start_screen",
+    "play": "test_play",
+    "focus_and_display": "test_focus_and_display",
+    "touch_and_offline": "test_touch_and_offline",
+    "errors": "test_errors",
+}
+SKIPPED = 77
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("group", choices=sorted(GROUPS) + ["all"])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--failures", default=None)
+    parser.add_argument("--start-frame", default=None)
+    parser.add_argument("-k", dest="pattern", default=None, help="only cases matching this")
+    args = parser.parse_args()
+
+    reason = website.site_ready(args.site)
+    if reason:
+        print("skipped: " + reason)
+        return SKIPPED
+    base.SITE_DIR = os.path.abspath(args.site)
+    base.FAILURE_DIR = args.failures
+    base.START_FRAME_TOOL = args.start_frame
+
+    loader = unittest.TestLoader()
+    if args.pattern:
+        loader.testNamePatterns = ["*%s*" % args.pattern]
+    modules = GROUPS.values() if args.group == "all" else [GROUPS[args.group]]
+    suite = unittest.TestSuite(loader.loadTestsFromName(m) for m in modules)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,99 @@
+"""Focus changes and a screen of devicePixelRatio 2."""
+
+import math
+import os
+
+import base
+import cdp
+
+
+def columns(cells):
+    return sorted({c for c, _ in cells})
+
+
+class FocusAndDisplay(base.WebCase):
+    def test_key_held_across_focus_change_presses_nothing(self):
+        self.game.open()
+        first = self.game.start().occupied()
+        # Left goes down and moves the tetrimino; it stays held while another tab takes the
+        # focus and gives it back.
+        start_cols = columns(first)
+        self.game.after(lambda: self.page.key("Left", True),
+                        lambda f: columns(f.occupied()) == [c - 1 for c in start_cols],
+                        "the tetrimino one column to the left after Left went down")
+        other = self.browser.new_page(self.context)
+        other.activate()
+        self.page.wait_for("!document.hasFocus()", "the game's tab losing the focus")
+        self.page.activate()
+        self.page.wait_for("document.hasFocus()", "the game's tab getting the focus back")
+        other.close()
+
+        # The held key's repeats after the focus came back press nothing. Esc, handled after
+        # them, shows the pause, by which time any move they made would show.
+        for _ in range(3):
+            self.page.key("Left", True, repeat=True)
+        paused = self.game.after(lambda: self.page.press("Escape"),
+                                 lambda f: f.message_box() is not None,
+                                 "the pause message after Esc")
+        self.assertEqual(columns(paused.occupied(hidden=paused.message_box())),
+                         [c - 1 for c in start_cols],
+                         "repeats of Left, held since before the focus change, moved the "
+                         "tetrimino")
+
+        # Released and pressed again, Left acts once more.
+        self.page.key("Left", False)
+        self.game.after(lambda: self.page.press("Escape"), lambda f: f.message_box() is None,
+                        "the pause message gone after a second Esc")
+        self.game.after(lambda: self.page.press("Left"),
+                        lambda f: columns(f.occupied()) == [c - 2 for c in start_cols],
+                        "the tetrimino a further column to the left after a new Left")
+
+    def test_device_pixel_ratio_2_is_crisp(self):
+        self.page.set_metrics(700, 800, scale=2)
+        self.game.open()
+        frame = self.game.wait_frame(lambda f: f.message_box() is not None,
+                                     "the start prompt on the canvas")
+        left, top, width, height = self.page.evaluate("""(() => {
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height]; })()""")
+        self.assertEqual((width, height), (frame.width, frame.height),
+                         "at devicePixelRatio 2 the canvas is not shown at one frame pixel per "
+                         "two device pixels each way")
+        # The screenshot takes whole CSS pixels around the canvas, with a margin: the browser
+        # snaps a box laid out at a fraction of a pixel to a whole one, so the frame's place
+        # in the screenshot is found by matching its picture within the margin.
+        margin = 2
+        clip_left, clip_top = math.floor(left) - margin, math.floor(top) - margin
+        shot_w, shot_h, shot = self.page.screenshot(
+            clip=(clip_left, clip_top, math.ceil(left + width) + margin - clip_left,
+                  math.ceil(top + height) + margin - clip_top))
+
+        def matches(dx, dy):
+            """How many frame pixels of a grid sample are 2 x 2 squares at device offset
+            (dx, dy) of the screenshot."""
+            count = 0
+            for y in range(0, frame.height, 7):
+                for x in range(0, frame.width, 7):
+                    want = frame.rgb[(y * frame.width + x) * 3:(y * frame.width + x) * 3 + 3]
+                    i = ((dy + 2 * y) * shot_w + dx + 2 * x) * 3
+                    j = i + shot_w * 3
+                    count += shot[i:i + 6] == want + want and shot[j:j + 6] == want + want
+            return count
+
+        dx, dy = max(((x, y) for x in range(4 * margin + 1) for y in range(4 * margin + 1)),
+                     key=lambda offset: matches(*offset))
+        blurred = []
+        for y in range(frame.height):
+            for x in range(frame.width):
+                want = frame.rgb[(y * frame.width + x) * 3:(y * frame.width + x) * 3 + 3]
+                for row in (0, 1):
+                    i = ((dy + 2 * y + row) * shot_w + dx + 2 * x) * 3
+                    if shot[i:i + 6] != want + want:
+                        blurred.append((x, y))
+                        break
+        if blurred and base.FAILURE_DIR:
+            os.makedirs(base.FAILURE_DIR, exist_ok=True)
+            with open(base.FAILURE_DIR + "/dpr2.screenshot.png", "wb") as f:
+                f.write(cdp.encode_png(shot_w, shot_h, shot))
+        self.assertEqual(len(blurred), 0, "%d frame pixels are not a 2 x 2 square of their own colour "
+                         "on the screen, the first at %s" % (len(blurred), blurred[:5]))

@@ -1,0 +1,82 @@
+"""The game played with the keyboard in the browser, read back from the canvas."""
+
+import base
+import website
+
+
+def shifted(cells, dcol, drow):
+    return frozenset((c + dcol, r + drow) for c, r in cells)
+
+
+def columns(cells):
+    return sorted({c for c, _ in cells})
+
+
+class Play(base.WebCase):
+    def setUp(self):
+        super().setUp()
+        # A viewport lower than the page, so that a key the page lets through could scroll it.
+        self.page.set_metrics(600, 400)
+        self.game.open()
+
+    def test_enter_left_up_ctrl_space(self):
+        cells = self.start_turnable()
+
+        # Left: one column over; gravity may have taken it a row or two down meanwhile.
+        moved = [shifted(cells, -1, d) for d in range(3)]
+        cells = self.game.after(lambda: self.page.press("Left"),
+                                lambda f: f.occupied() in moved,
+                                "the tetrimino one column to the left after Left").occupied()
+
+        # Up turns right and Ctrl turns left: the shape changes, then comes back.
+        original = website.shape(cells)
+        cells = self.game.after(
+            lambda: self.page.press("Up"),
+            lambda f: len(f.occupied()) == 4 and website.shape(f.occupied()) != original,
+            "a turned tetrimino after Up").occupied()
+        self.game.after(
+            lambda: self.page.press("Control"),
+            lambda f: len(f.occupied()) == 4 and website.shape(f.occupied()) == original,
+            "the tetrimino turned back to its first shape after Ctrl")
+
+        # Space: the tetrimino lands on the floor and the next one shows at the top, and the
+        # page does not scroll.
+        scrollable = self.page.evaluate(
+            "document.scrollingElement.scrollHeight > window.innerHeight")
+        self.game.after(
+            lambda: self.page.press("Space"),
+            lambda f: len(f.occupied()) == 8 and max(r for _, r in f.occupied()) == website.ROWS
+            and min(r for _, r in f.occupied()) <= 2,
+            "the tetrimino locked on the floor and a new one at the top after Space")
+        # Two animation frames later a scroll, smooth or not, would have begun.
+        scrolled = self.page.evaluate("""new Promise((done) => requestAnimationFrame(
+            () => requestAnimationFrame(() => done(window.scrollY))))""", await_promise=True)
+        self.assertEqual(scrolled, 0, "Space scrolled the page (scrollable: %s)" % scrollable)
+
+    def test_escape_pauses_and_resumes(self):
+        self.game.start()
+        paused = self.game.after(lambda: self.page.press("Escape"),
+                                 lambda f: f.message_box() is not None,
+                                 "the pause message after Esc")
+        box = paused.message_box()
+        # While paused, Left moves nothing: after Left and a second Esc the tetrimino stands in
+        # the columns it had at the pause.
+        before = columns(paused.occupied(hidden=box))
+        self.page.press("Left")
+        resumed = self.game.after(lambda: self.page.press("Escape"),
+                                  lambda f: f.message_box() is None,
+                                  "the pause message gone after a second Esc")
+        self.assertEqual(columns(resumed.occupied()), before,
+                         "Left moved the tetrimino during the pause")
+
+    def test_f1_shows_help_without_a_new_tab(self):
+        targets = len(self.browser.targets())
+        self.game.after(lambda: self.page.press("F1"),
+                                lambda f: f.message_box() is not None and f.message_box()[3] > 150,
+                                "the help text's tall box after F1")
+        self.game.after(lambda: self.page.press("F1"),
+                        lambda f: f.message_box() is not None and f.message_box()[3] < 150,
+                        "the start prompt back after a second F1")
+        self.assertEqual(len(self.browser.targets()), targets,
+                         "F1 opened a new browser tab or window")
+        self.assertEqual(self.page.evaluate("window.scrollY"), 0, "F1 scrolled the page")

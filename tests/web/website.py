@@ -1,0 +1,205 @@
+"""The web build served on loopback, and what a player sees of it on the canvas."""
+
+import os
+import socket
+import subprocess
+import sys
+import time
+
+from cdp import DEFAULT_TIMEOUT, ProtocolError
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """python3 -m http.server on a free loopback port, serving one folder."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.port = free_port()
+        self.process = None
+        self.start()
+
+    def start(self):
+        self.process = subprocess.Popen(
+            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
+             self.folder, str(self.port)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        while True:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    return
+            except OSError:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError("the web server for %s did not start" % self.folder)
+                time.sleep(0.02)  # polling for the port; not a wait for the page
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        self.process = None
+
+    @property
+    def url(self):
+        return "http://127.0.0.1:%d/" % self.port
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+# The picture: the board image at (30, 30) of the frame, 256 x 506 pixels; its 10 x 20 cells
+# on a pitch of 25 pixels, 3 pixels in from the image's left and top edges.
+BOARD_LEFT = 30
+BOARD_TOP = 30
+BOARD_WIDTH = 256
+BOARD_HEIGHT = 506
+COLUMNS = 10
+ROWS = 20
+CELL_PITCH = 25
+GRID_INSET = 3
+FRAME_COLOUR = (230, 195, 55)
+FILL_COLOUR = (255, 241, 184)
+GUIDE_COLOUR = (255, 190, 114)
+MESSAGE_GREY = (197, 197, 197)
+MESSAGE_CENTRE_X = 237
+MESSAGE_MARGIN = 20
+
+
+class Frame:
+    """One picture of the game: width, height and RGB bytes, top row first."""
+
+    def __init__(self, width, height, rgb):
+        self.width = width
+        self.height = height
+        self.rgb = rgb
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def cell_centre(self, col, row):
+        return (BOARD_LEFT + (col - 1) * CELL_PITCH + GRID_INSET + 12,
+                BOARD_TOP + (row - 1) * CELL_PITCH + GRID_INSET + 12)
+
+    def occupied(self, hidden=None):
+        """The cells showing a tetrimino, falling or locked, as (col, row); cells whose centre
+        lies in the rectangle `hidden` (left, top, width, height) are left out."""
+        cells = set()
+        for col in range(1, COLUMNS + 1):
+            for row in range(1, ROWS + 1):
+                x, y = self.cell_centre(col, row)
+                if hidden and inside(hidden, x, y):
+                    continue
+                if self.at(x, y) not in (FILL_COLOUR, GUIDE_COLOUR):
+                    cells.add((col, row))
+        return frozenset(cells)
+
+    def board_painted(self):
+        return all(self.at(BOARD_LEFT + x, BOARD_TOP + BOARD_HEIGHT - 1) == FRAME_COLOUR
+                   for x in (2, BOARD_WIDTH // 2, BOARD_WIDTH - 1))
+
+    def message_box(self, centre_x=MESSAGE_CENTRE_X):
+        """The grey message box as (left, top, width, height), or None."""
+        box = None
+        for y in range(self.height):
+            if self.at(centre_x, y) != MESSAGE_GREY:
+                continue
+            left = right = centre_x
+            while left > 0 and self.at(left - 1, y) == MESSAGE_GREY:
+                left -= 1
+            while right + 1 < self.width and self.at(right + 1, y) == MESSAGE_GREY:
+                right += 1
+            if right - left + 1 <= 2 * MESSAGE_MARGIN:
+                continue
+            if box is None:
+                box = [left, y, right - left + 1, 1]
+            box[3] = y - box[1] + 1
+        return tuple(box) if box else None
+
+
+def inside(rect, x, y):
+    left, top, width, height = rect
+    return left <= x < left + width and top <= y < top + height
+
+
+def shape(cells):
+    """The cells moved so that the smallest column and row are 0: the shape without place."""
+    if not cells:
+        return frozenset()
+    c0 = min(c for c, _ in cells)
+    r0 = min(r for _, r in cells)
+    return frozenset((c - c0, r - r0) for c, r in cells)
+
+
+class Game:
+    """The game's page in one tab: loading it, reading its canvas, playing keys."""
+
+    def __init__(self, page, url):
+        self.page = page
+        self.url = url
+
+    def open(self, wait_ready=True):
+        self.page.navigate(self.url)
+        if wait_ready:
+            self.wait_ready()
+
+    def wait_ready(self):
+        self.page.wait_for("window.blockfall && window.blockfall.ready === true",
+                           "the first frame of the game (window.blockfall.ready)")
+
+    def frames(self):
+        return self.page.evaluate("window.blockfall.frames")
+
+    def frame(self):
+        return Frame(*self.page.canvas())
+
+    def wait_frame(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """Waits for a canvas picture that satisfies predicate(frame); returns that frame."""
+        found = []
+
+        def check():
+            try:
+                f = self.frame()
+            except ProtocolError:  # no canvas yet, or the page between documents
+                return False
+            if predicate(f):
+                found.append(f)
+                return True
+            return False
+
+        self.page.wait_until(check, what, timeout)
+        return found[0]
+
+    def after(self, act, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """Does act(), then waits for a frame presented after it that satisfies
+        predicate(frame); returns that frame. Frames older than the act cannot answer."""
+        before = self.frames()
+        act()
+        self.page.wait_until(lambda: self.frames() > before,
+                             "a new frame after " + what.split(":")[0], timeout)
+        return self.wait_frame(predicate, what, timeout)
+
+    def start(self, act=None):
+        """A new game (Enter, or `act`): waits for the overlay to go and the first tetrimino
+        to show on an empty board."""
+        return self.after(act or (lambda: self.page.press("Enter")),
+                          lambda f: f.message_box() is None and len(f.occupied()) == 4,
+                          "a new game: no message and one tetrimino on an empty board")
+
+
+def site_ready(folder):
+    """Why the browser tests cannot run here, or None when they can."""
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        return "%s has no index.html: build the site with `make web`" % folder
+    if not os.access("/usr/bin/chromium", os.X_OK):
+        return "/usr/bin/chromium is not installed (scripts/install-deps.sh test installs it)"
+    return None
