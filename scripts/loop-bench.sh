@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the loop benchmark (bench/LoopBench.cpp) under each display server the game supports and
-# prints its figures side by side: X11 on an Xvfb of its own, and Wayland under weston (its X11
-# backend, nested in a second Xvfb). Usage: scripts/loop-bench.sh [build-dir]   (part of
-# `make bench`)
+# Runs the loop benchmark (bench/loop, started by platforms/sdl/bench/SdlLoopBench.cpp) under
+# each display server the game supports and prints its figures side by side: X11 on an Xvfb of
+# its own, and Wayland under weston (its X11 backend, nested in a second Xvfb).
+# Usage: scripts/loop-bench.sh [build-dir]   (part of `make bench`)
 set -euo pipefail
 build_dir="${1:-build}"
 bench="$build_dir/bench/blockfall_loop_bench"
