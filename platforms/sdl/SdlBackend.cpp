@@ -31,15 +31,11 @@ bool DriverIs(const char* name) {
     return driver && SDL_strcmp(driver, name) == 0;
 }
 
-// The keys SDL holds as down: at a focus change, those that were pressed elsewhere.
-std::vector<int> HeldKeys() {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    std::vector<int> held;
-    for (int i = 0; i < count; ++i) {
-        if (state[i]) held.push_back(i);
-    }
-    return held;
+// The virtual-key code of an SDL key with the modifiers `mod`. Shift cancels NumLock for the
+// number pad, as it does on Windows: Shift with pad 4 is the Left arrow.
+std::uint16_t VirtualKeyOf(SDL_Keycode key, Uint16 mod) {
+    const bool numLock = (mod & KMOD_NUM) != 0 && (mod & KMOD_SHIFT) == 0;
+    return VirtualKeyFromSdl(key, numLock);
 }
 
 // Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
@@ -134,6 +130,7 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
     }
     SDL_SetWindowMinimumSize(window_, window.clientWidth * scale_, window.clientHeight * scale_);
     if (wayland) wayland_ = std::make_unique<WaylandShmPresenter>(window_);
+    if (onX11_) xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
     if (window.icon) SetIcon(*window.icon);
 }
 
@@ -177,16 +174,32 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
     SDL_Event ev;
     for (;;) {
-        if (!NextEvent(ev, deadline)) {
-            if (deadline < 0 || clock.nowUs() >= deadline) return std::nullopt;
-            continue;
+        // Waiting events come first, so that a key's release ends its repeats in time; then a
+        // repeat of our own that has fallen due.
+        std::int64_t wake = deadline;
+        if (const auto due = focusKeys_.RepeatDueUs(); due && (wake < 0 || *due < wake)) {
+            wake = *due;
         }
-        if (auto event = Translate(ev, clock.nowUs())) return event;
-        // An event of no interest: go on waiting until the deadline.
+        if (NextEvent(ev, wake)) {
+            if (auto event = Translate(ev, clock.nowUs())) return event;
+            continue;  // an event of no interest: go on waiting until the deadline
+        }
+        const std::int64_t now = clock.nowUs();
+        if (const auto key = focusKeys_.TakeRepeat(now)) {
+            const SDL_Keycode sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(*key));
+            if (const std::uint16_t vk =
+                    VirtualKeyOf(sym, static_cast<Uint16>(SDL_GetModState()))) {
+                return InputEvent{InputEvent::Kind::KeyDown, vk, now};
+            }
+        }
+        if (deadline >= 0 && now >= deadline) return std::nullopt;
     }
 }
 
 std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_t nowUs) {
+    // SDL queues the X event (as a window-system event) right before the events it makes of it:
+    // a key-down is the server's key press only if it comes straight after one.
+    const std::optional<unsigned> xKeyPress = std::exchange(xKeyPress_, std::nullopt);
     switch (ev.type) {
         case SDL_QUIT:
             if (wayland_ && wayland_->ConnectionLost()) {
@@ -194,12 +207,19 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             }
             return InputEvent{InputEvent::Kind::Quit, 0, nowUs};
         case SDL_KEYDOWN: {
-            // SDL reports keys held elsewhere as pressed when the focus arrives: no command. On
-            // X11 a real press comes right after the X server's key press event.
-            const bool delivered = !onX11_ || std::exchange(xKeyPressSeen_, false);
-            if (!delivered || !focusKeys_.IsPress(ev.key.keysym.scancode)) break;
-            const bool numLock = (ev.key.keysym.mod & KMOD_NUM) != 0;
-            if (const std::uint16_t vk = VirtualKeyFromSdl(ev.key.keysym.sym, numLock)) {
+            // On X11, SDL reports keys held elsewhere as pressed when the focus arrives, with
+            // no key press of the server behind them.
+            KeyDownSource source = ev.key.repeat ? KeyDownSource::Repeat : KeyDownSource::Press;
+            if (onX11_ && !xKeyPress) source = KeyDownSource::FocusReport;
+            // Keys the server does not repeat (Ctrl) are repeated here, at its delay and rate.
+            const bool serverRepeats = !onX11_ || !xKeyPress || xRepeatedKeys_.Has(*xKeyPress);
+            if (source == KeyDownSource::Press && !serverRepeats) {
+                const auto timing = X11ReadRepeatTiming(window_);
+                focusKeys_.SetRepeatTiming(timing ? timing->delayMs * 1000LL : 0,
+                                           timing ? timing->intervalMs * 1000LL : 0);
+            }
+            if (!focusKeys_.KeyDown(ev.key.keysym.scancode, source, serverRepeats, nowUs)) break;
+            if (const std::uint16_t vk = VirtualKeyOf(ev.key.keysym.sym, ev.key.keysym.mod)) {
                 return InputEvent{InputEvent::Kind::KeyDown, vk, nowUs};
             }
             break;
@@ -211,9 +231,6 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focusKeys_.FocusGained(HeldKeys());
-                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusKeys_.FocusLost();
                     break;
@@ -235,7 +252,9 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
                 windowLost_ = true;
                 throw FatalError("the window was closed by another program");
             }
-            xKeyPressSeen_ = X11IsKeyPress(*ev.syswm.msg);
+            xKeyPress_ = X11KeyPress(*ev.syswm.msg);
+            // The repeat mask can change while the window is elsewhere (xset r).
+            if (X11IsFocusIn(*ev.syswm.msg)) xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
             break;
         default:
             break;

@@ -1,11 +1,12 @@
 #pragma once
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
 #include "platforms/sdl/SdlWaylandShm.h"
+#include "platforms/sdl/SdlX11.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -58,7 +59,8 @@ class SdlBackend final : public Backend {
     bool scalesWindow_ = false;
     int scale_ = 1;
     bool windowLost_ = false;
-    bool xKeyPressSeen_ = false;  // the last X event was a key press
+    std::optional<unsigned> xKeyPress_;  // the keycode of the last event, an X key press
+    X11RepeatedKeys xRepeatedKeys_;      // the keys the X server auto-repeats
     FocusKeyFilter focusKeys_;
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
 };
