@@ -15,6 +15,7 @@
 #include "framework/WindowPlacement.h"
 #include "platforms/sdl/SdlKeys.h"
 #include "platforms/sdl/SdlSurface.h"
+#include "platforms/sdl/SdlWaylandKeys.h"
 #include "platforms/sdl/SdlX11.h"
 
 namespace fw {
@@ -36,6 +37,23 @@ bool DriverIs(const char* name) {
 std::uint16_t VirtualKeyOf(SDL_Keycode key, Uint16 mod) {
     const bool numLock = (mod & KMOD_NUM) != 0 && (mod & KMOD_SHIFT) == 0;
     return VirtualKeyFromSdl(key, numLock);
+}
+
+bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
@@ -200,6 +218,7 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
     // SDL queues the X event (as a window-system event) right before the events it makes of it:
     // a key-down is the server's key press only if it comes straight after one.
     const std::optional<unsigned> xKeyPress = std::exchange(xKeyPress_, std::nullopt);
+    const bool afterFocus = std::exchange(afterFocus_, false);
     switch (ev.type) {
         case SDL_QUIT:
             if (wayland_ && wayland_->ConnectionLost()) {
@@ -211,14 +230,16 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             // no key press of the server behind them.
             KeyDownSource source = ev.key.repeat ? KeyDownSource::Repeat : KeyDownSource::Press;
             if (onX11_ && !xKeyPress) source = KeyDownSource::FocusReport;
-            // Keys the server does not repeat (Ctrl) are repeated here, at its delay and rate.
-            const bool serverRepeats = !onX11_ || !xKeyPress || xRepeatedKeys_.Has(*xKeyPress);
-            if (source == KeyDownSource::Press && !serverRepeats) {
-                const auto timing = X11ReadRepeatTiming(window_);
-                focusKeys_.SetRepeatTiming(timing ? timing->delayMs * 1000LL : 0,
-                                           timing ? timing->intervalMs * 1000LL : 0);
+            // Under Wayland SDL reports the modifiers held as the focus arrives right after
+            // the focus event, one after another, as pressed.
+            if (wayland_ && afterFocus && !ev.key.repeat && IsModifier(ev.key.keysym.sym)) {
+                source = KeyDownSource::FocusReport;
+                afterFocus_ = true;
             }
-            if (!focusKeys_.KeyDown(ev.key.keysym.scancode, source, serverRepeats, nowUs)) break;
+            // Keys the desktop does not repeat (Ctrl) are repeated here, at its delay and rate.
+            const bool desktopRepeats = DesktopRepeats(ev.key.keysym.sym, xKeyPress);
+            if (source == KeyDownSource::Press && !desktopRepeats) ReadRepeatTiming();
+            if (!focusKeys_.KeyDown(ev.key.keysym.scancode, source, desktopRepeats, nowUs)) break;
             if (const std::uint16_t vk = VirtualKeyOf(ev.key.keysym.sym, ev.key.keysym.mod)) {
                 return InputEvent{InputEvent::Kind::KeyDown, vk, nowUs};
             }
@@ -231,6 +252,9 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    afterFocus_ = true;
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusKeys_.FocusLost();
                     break;
@@ -260,6 +284,32 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             break;
     }
     return std::nullopt;
+}
+
+bool SdlBackend::DesktopRepeats(int key, std::optional<unsigned> xKeyPress) const {
+    if (onX11_) return !xKeyPress || xRepeatedKeys_.Has(*xKeyPress);
+    // Under Wayland SDL repeats the keys the compositor's keymap repeats, which in the usual
+    // keymaps are all but the modifiers.
+    return !(wayland_ && IsModifier(key));
+}
+
+void SdlBackend::ReadRepeatTiming() {
+    // Read at each such press, so that a change the user makes in the desktop's settings
+    // applies from the next press.
+    int delayMs = 0;
+    int intervalMs = 0;
+    if (onX11_) {
+        if (const auto timing = X11ReadRepeatTiming(window_)) {
+            delayMs = timing->delayMs;
+            intervalMs = timing->intervalMs;
+        }
+    } else if (wayland_) {
+        if (const auto info = WaylandReadRepeatInfo(window_)) {
+            delayMs = info->delayMs;
+            intervalMs = info->intervalMs;
+        }
+    }
+    focusKeys_.SetRepeatTiming(delayMs * 1000LL, intervalMs * 1000LL);
 }
 
 void SdlBackend::Present(const Bitmap& frame) {

@@ -47,6 +47,10 @@ class SdlBackend final : public Backend {
     // The event the application sees for `ev`, if any.
     std::optional<InputEvent> Translate(const SDL_Event& ev, std::int64_t nowUs);
     void PresentToSurface(const Bitmap& frame);
+    // Whether the desktop auto-repeats `key` itself; `xKeyPress` is its X key press on X11.
+    bool DesktopRepeats(int key, std::optional<unsigned> xKeyPress) const;
+    // Gives the key filter the desktop's repeat delay and interval for its own repeats.
+    void ReadRepeatTiming();
 
     // Window pixels to frame pixels, rounded up so that frames cover the whole window.
     int ToFramePixels(int windowPixels) const { return (windowPixels + scale_ - 1) / scale_; }
@@ -60,6 +64,7 @@ class SdlBackend final : public Backend {
     int scale_ = 1;
     bool windowLost_ = false;
     std::optional<unsigned> xKeyPress_;  // the keycode of the last event, an X key press
+    bool afterFocus_ = false;            // the last events were the focus arriving, and its reports
     X11RepeatedKeys xRepeatedKeys_;      // the keys the X server auto-repeats
     FocusKeyFilter focusKeys_;
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format

@@ -112,6 +112,109 @@ TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     EXPECT_TRUE(moved) << "Left did not move the tetrimino";
 }
 
+// A game under way with a tetrimino whose turns can be seen, the game's window activated by a
+// click (with `held` down, if any), two rows down so that every turn fits.
+class WaylandPlayTest : public WaylandTest {
+  protected:
+    Cells Piece() {
+        const auto shown = Window();
+        return shown ? OccupiedCells(*shown) : Cells{};
+    }
+
+    void Start(std::optional<Key> held = std::nullopt) {
+        ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
+            << "the game never showed its start screen";
+        weston_.X().Focus(weston_.Output());
+        if (held) weston_.X().Hold(*held);
+        weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
+                      lastOrigin_.y + kBoardTop + kBoardHeight / 2);
+        for (int attempt = 0; attempt < 30 && (start_.size() != 4 || IsSquare(start_)); ++attempt) {
+            weston_.X().Press(Key::Return);
+            const auto playing = WaitForWindow(
+                [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; },
+                std::chrono::seconds(2));
+            if (playing) start_ = OccupiedCells(*playing);
+        }
+        ASSERT_TRUE(start_.size() == 4 && !IsSquare(start_)) << "no game with a turning tetrimino";
+        weston_.X().Press(Key::Down);
+        weston_.X().Press(Key::Down);
+        ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
+            const Cells now = OccupiedCells(c);
+            return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
+        }));
+    }
+
+    // The turns seen while `key` is held for `holdMs`, up to the picture that shows the move
+    // of a Right pressed after it.
+    int TurnsWhileHeld(Key key, int holdMs) {
+        int turns = 0;
+        Cells latest = Piece();
+        const auto count = [&] {
+            const Cells now = Piece();
+            if (now.size() != 4) return;
+            if (ShapeOf(now) != ShapeOf(latest)) ++turns;
+            latest = now;
+        };
+        weston_.X().Hold(key);
+        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+        while (std::chrono::steady_clock::now() < release) count();
+        weston_.X().Release(key);
+        const int column = LeftColumn(latest) + 1;
+        weston_.X().Press(Key::Right);
+        WaitUntil([&] {
+            count();
+            return LeftColumn(latest) == column;
+        });
+        return turns;
+    }
+
+    Cells start_;
+};
+
+// Under Wayland the client repeats held keys itself, at the delay and rate of the seat; SDL
+// leaves out the keys the keymap does not repeat, Ctrl among them, and the game repeats those.
+TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
+    Start();
+    constexpr int kHoldMs = 1500;
+    const int turns = TurnsWhileHeld(Key::ControlL, kHoldMs);
+    const int expected =
+        1 + (kHoldMs - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
+    RecordProperty("turns", turns);
+    // The compositor's output is read slowly enough to miss a turn now and then.
+    EXPECT_NEAR(turns, expected, 2) << "the press and one turn per repeat while held";
+}
+
+// Ctrl held as the focus comes back to the game presses nothing and repeats nothing: the
+// compositor loses the focus of its output window and gets it back with Ctrl down.
+TEST_P(WaylandPlayTest, FocusArrivingWhileCtrlIsHeldDoesNotTurn) {
+    Start();
+    weston_.X().FocusNothing();
+    weston_.X().Hold(Key::ControlL);
+    weston_.X().Focus(weston_.Output());
+    const Cells before = Piece();
+    // Two gravity steps with Ctrl still down, far longer than the repeat delay.
+    Cells after;
+    WaitForWindow([&](const Capture& c) {
+        after = OccupiedCells(c);
+        return after.size() == 4 &&
+               (TopRow(after) >= TopRow(before) + 2 || ShapeOf(after) != ShapeOf(start_));
+    });
+    weston_.X().Release(Key::ControlL);
+    EXPECT_EQ(ShapeOf(after), ShapeOf(start_)) << "the focus change turned the tetrimino";
+    // Keys pressed after it act: the focus is the game's.
+    const int column = LeftColumn(after) + 1;
+    weston_.X().Press(Key::Right);
+    EXPECT_TRUE(WaitForWindow([&](const Capture& c) {
+        const Cells now = OccupiedCells(c);
+        return now.size() == 4 && LeftColumn(now) == column;
+    })) << "Right did not move the tetrimino after the focus came back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeysTest, testing::Values(1),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Scale" + std::to_string(info.param);
