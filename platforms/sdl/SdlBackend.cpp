@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -54,6 +55,20 @@ bool IsModifier(SDL_Keycode key) {
         default:
             return false;
     }
+}
+
+// The modifier keys SDL holds as down. Read as the focus event is taken from the queue, after
+// SDL has taken in what came with it: a modifier pressed in the same moment is taken for held.
+std::set<int> HeldModifiers() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    std::set<int> held;
+    for (int i = 0; i < count; ++i) {
+        if (state[i] && IsModifier(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)))) {
+            held.insert(i);
+        }
+    }
+    return held;
 }
 
 // Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
@@ -218,7 +233,6 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
     // SDL queues the X event (as a window-system event) right before the events it makes of it:
     // a key-down is the server's key press only if it comes straight after one.
     const std::optional<unsigned> xKeyPress = std::exchange(xKeyPress_, std::nullopt);
-    const bool afterFocus = std::exchange(afterFocus_, false);
     switch (ev.type) {
         case SDL_QUIT:
             if (wayland_ && wayland_->ConnectionLost()) {
@@ -230,11 +244,11 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             // no key press of the server behind them.
             KeyDownSource source = ev.key.repeat ? KeyDownSource::Repeat : KeyDownSource::Press;
             if (onX11_ && !xKeyPress) source = KeyDownSource::FocusReport;
-            // Under Wayland SDL reports the modifiers held as the focus arrives right after
-            // the focus event, one after another, as pressed.
-            if (wayland_ && afterFocus && !ev.key.repeat && IsModifier(ev.key.keysym.sym)) {
+            // Under Wayland SDL, and at times the compositor, report the modifiers held as the
+            // focus arrives as pressed, with nothing to tell them from a press: a modifier held
+            // at the focus presses nothing until it is released (SDL repeats no modifier).
+            if (wayland_ && heldAtFocus_.count(ev.key.keysym.scancode) != 0) {
                 source = KeyDownSource::FocusReport;
-                afterFocus_ = true;
             }
             // Keys the desktop does not repeat (Ctrl) are repeated here, at its delay and rate.
             const bool desktopRepeats = DesktopRepeats(ev.key.keysym.sym, xKeyPress);
@@ -246,6 +260,7 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             break;
         }
         case SDL_KEYUP:
+            heldAtFocus_.erase(ev.key.keysym.scancode);
             focusKeys_.Released(ev.key.keysym.scancode);
             break;
         case SDL_WINDOWEVENT:
@@ -253,10 +268,11 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
                 case SDL_WINDOWEVENT_EXPOSED:
                     return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    afterFocus_ = true;
+                    if (wayland_) heldAtFocus_ = HeldModifiers();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusKeys_.FocusLost();
+                    heldAtFocus_.clear();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     InputEvent resized{InputEvent::Kind::Resized, 0, nowUs};

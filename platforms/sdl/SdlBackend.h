@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
@@ -64,8 +65,9 @@ class SdlBackend final : public Backend {
     int scale_ = 1;
     bool windowLost_ = false;
     std::optional<unsigned> xKeyPress_;  // the keycode of the last event, an X key press
-    bool afterFocus_ = false;            // the last events were the focus arriving, and its reports
-    X11RepeatedKeys xRepeatedKeys_;      // the keys the X server auto-repeats
+    // Under Wayland: the modifiers held as the focus arrived and not released since.
+    std::set<int> heldAtFocus_;
+    X11RepeatedKeys xRepeatedKeys_;  // the keys the X server auto-repeats
     FocusKeyFilter focusKeys_;
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
 };

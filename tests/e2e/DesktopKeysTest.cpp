@@ -130,7 +130,7 @@ TEST_F(DesktopKeysTest, HoldingCtrlTurnsAtTheDesktopsRepeatRate) {
     EXPECT_FALSE(session_.X().Repeats(Key::ControlL))
         << "the server repeats Ctrl itself: the game's own repeats go untested";
     constexpr int kDelayMs = 300;
-    constexpr int kIntervalMs = 150;
+    constexpr int kIntervalMs = 250;  // slow enough to see every turn on a busy machine
     constexpr int kHoldMs = 1500;
     session_.X().SetRepeatRate(kDelayMs, kIntervalMs);
     // Turns near the top may be refused; two rows down every one fits.
@@ -159,7 +159,8 @@ TEST_F(DesktopKeysTest, HoldingCtrlTurnsAtTheDesktopsRepeatRate) {
         count();
         return LeftColumn(latest) == column;
     });
-    const int expected = 1 + (kHoldMs - kDelayMs) / kIntervalMs;
+    // The press, and the repeats at the delay and after each interval while the key is down.
+    const int expected = 2 + (kHoldMs - kDelayMs) / kIntervalMs;
     RecordProperty("turns", turns);
     EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
 }

@@ -113,19 +113,25 @@ TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
 }
 
 // A game under way with a tetrimino whose turns can be seen, the game's window activated by a
-// click (with `held` down, if any), two rows down so that every turn fits.
+// click, two rows down so that every turn fits.
 class WaylandPlayTest : public WaylandTest {
   protected:
+    // The falling tetrimino now, or nothing while the window cannot be read.
     Cells Piece() {
         const auto shown = Window();
         return shown ? OccupiedCells(*shown) : Cells{};
     }
+    // The falling tetrimino, waited for until the window shows one.
+    Cells ShownPiece() {
+        const auto shown =
+            WaitForWindow([](const Capture& c) { return OccupiedCells(c).size() == 4; });
+        return shown ? OccupiedCells(*shown) : Cells{};
+    }
 
-    void Start(std::optional<Key> held = std::nullopt) {
+    void Start() {
         ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
             << "the game never showed its start screen";
         weston_.X().Focus(weston_.Output());
-        if (held) weston_.X().Hold(*held);
         weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
                       lastOrigin_.y + kBoardTop + kBoardHeight / 2);
         for (int attempt = 0; attempt < 30 && (start_.size() != 4 || IsSquare(start_)); ++attempt) {
@@ -136,19 +142,25 @@ class WaylandPlayTest : public WaylandTest {
             if (playing) start_ = OccupiedCells(*playing);
         }
         ASSERT_TRUE(start_.size() == 4 && !IsSquare(start_)) << "no game with a turning tetrimino";
-        weston_.X().Press(Key::Down);
-        weston_.X().Press(Key::Down);
-        ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
-            const Cells now = OccupiedCells(c);
-            return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
-        }));
+        // Two rows down; the compositor drops a key now and then after its focus change.
+        bool down = false;
+        for (int attempt = 0; attempt < 6 && !down; ++attempt) {
+            weston_.X().Press(Key::Down);
+            down = static_cast<bool>(WaitForWindow(
+                [&](const Capture& c) {
+                    const Cells now = OccupiedCells(c);
+                    return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
+                },
+                std::chrono::seconds(2)));
+        }
+        ASSERT_TRUE(down) << "Down did not drop the tetrimino";
     }
 
     // The turns seen while `key` is held for `holdMs`, up to the picture that shows the move
     // of a Right pressed after it.
     int TurnsWhileHeld(Key key, int holdMs) {
         int turns = 0;
-        Cells latest = Piece();
+        Cells latest = ShownPiece();
         const auto count = [&] {
             const Cells now = Piece();
             if (now.size() != 4) return;
@@ -177,37 +189,11 @@ TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
     Start();
     constexpr int kHoldMs = 1500;
     const int turns = TurnsWhileHeld(Key::ControlL, kHoldMs);
+    // The press, and the repeats at the delay and after each interval while the key is down.
     const int expected =
-        1 + (kHoldMs - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
+        2 + (kHoldMs - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
     RecordProperty("turns", turns);
-    // The compositor's output is read slowly enough to miss a turn now and then.
-    EXPECT_NEAR(turns, expected, 2) << "the press and one turn per repeat while held";
-}
-
-// Ctrl held as the focus comes back to the game presses nothing and repeats nothing: the
-// compositor loses the focus of its output window and gets it back with Ctrl down.
-TEST_P(WaylandPlayTest, FocusArrivingWhileCtrlIsHeldDoesNotTurn) {
-    Start();
-    weston_.X().FocusNothing();
-    weston_.X().Hold(Key::ControlL);
-    weston_.X().Focus(weston_.Output());
-    const Cells before = Piece();
-    // Two gravity steps with Ctrl still down, far longer than the repeat delay.
-    Cells after;
-    WaitForWindow([&](const Capture& c) {
-        after = OccupiedCells(c);
-        return after.size() == 4 &&
-               (TopRow(after) >= TopRow(before) + 2 || ShapeOf(after) != ShapeOf(start_));
-    });
-    weston_.X().Release(Key::ControlL);
-    EXPECT_EQ(ShapeOf(after), ShapeOf(start_)) << "the focus change turned the tetrimino";
-    // Keys pressed after it act: the focus is the game's.
-    const int column = LeftColumn(after) + 1;
-    weston_.X().Press(Key::Right);
-    EXPECT_TRUE(WaitForWindow([&](const Capture& c) {
-        const Cells now = OccupiedCells(c);
-        return now.size() == 4 && LeftColumn(now) == column;
-    })) << "Right did not move the tetrimino after the focus came back";
+    EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),

@@ -19,7 +19,7 @@ class WestonSession {
   public:
     // The keyboard's repeat delay and interval the compositor gives its clients.
     static constexpr int kRepeatDelayMs = 300;
-    static constexpr int kRepeatIntervalMs = 100;
+    static constexpr int kRepeatIntervalMs = 250;  // slow enough to see every repeat
 
     explicit WestonSession(int scale = 1);
     ~WestonSession();
