@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "framework/WindowPlacement.h"
 #include "platforms/sdl/SdlKeys.h"
 #include "platforms/sdl/SdlSurface.h"
+#include "platforms/sdl/SdlWaylandKeys.h"
 #include "platforms/sdl/SdlX11.h"
 
 namespace fw {
@@ -31,13 +33,40 @@ bool DriverIs(const char* name) {
     return driver && SDL_strcmp(driver, name) == 0;
 }
 
-// The keys SDL holds as down: at a focus change, those that were pressed elsewhere.
-std::vector<int> HeldKeys() {
+// The virtual-key code of an SDL key with the modifiers `mod`. Shift cancels NumLock for the
+// number pad, as it does on Windows: Shift with pad 4 is the Left arrow.
+std::uint16_t VirtualKeyOf(SDL_Keycode key, Uint16 mod) {
+    const bool numLock = (mod & KMOD_NUM) != 0 && (mod & KMOD_SHIFT) == 0;
+    return VirtualKeyFromSdl(key, numLock);
+}
+
+bool IsModifier(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The modifier keys SDL holds as down. Read as the focus event is taken from the queue, after
+// SDL has taken in what came with it: a modifier pressed in the same moment is taken for held.
+std::set<int> HeldModifiers() {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    std::vector<int> held;
+    std::set<int> held;
     for (int i = 0; i < count; ++i) {
-        if (state[i]) held.push_back(i);
+        if (state[i] && IsModifier(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)))) {
+            held.insert(i);
+        }
     }
     return held;
 }
@@ -134,6 +163,7 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
     }
     SDL_SetWindowMinimumSize(window_, window.clientWidth * scale_, window.clientHeight * scale_);
     if (wayland) wayland_ = std::make_unique<WaylandShmPresenter>(window_);
+    if (onX11_) xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
     if (window.icon) SetIcon(*window.icon);
 }
 
@@ -177,16 +207,32 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
     SDL_Event ev;
     for (;;) {
-        if (!NextEvent(ev, deadline)) {
-            if (deadline < 0 || clock.nowUs() >= deadline) return std::nullopt;
-            continue;
+        // Waiting events come first, so that a key's release ends its repeats in time; then a
+        // repeat of our own that has fallen due.
+        std::int64_t wake = deadline;
+        if (const auto due = focusKeys_.RepeatDueUs(); due && (wake < 0 || *due < wake)) {
+            wake = *due;
         }
-        if (auto event = Translate(ev, clock.nowUs())) return event;
-        // An event of no interest: go on waiting until the deadline.
+        if (NextEvent(ev, wake)) {
+            if (auto event = Translate(ev, clock.nowUs())) return event;
+            continue;  // an event of no interest: go on waiting until the deadline
+        }
+        const std::int64_t now = clock.nowUs();
+        if (const auto key = focusKeys_.TakeRepeat(now)) {
+            const SDL_Keycode sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(*key));
+            if (const std::uint16_t vk =
+                    VirtualKeyOf(sym, static_cast<Uint16>(SDL_GetModState()))) {
+                return InputEvent{InputEvent::Kind::KeyDown, vk, now};
+            }
+        }
+        if (deadline >= 0 && now >= deadline) return std::nullopt;
     }
 }
 
 std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_t nowUs) {
+    // SDL queues the X event (as a window-system event) right before the events it makes of it:
+    // a key-down is the server's key press only if it comes straight after one.
+    const std::optional<unsigned> xKeyPress = std::exchange(xKeyPress_, std::nullopt);
     switch (ev.type) {
         case SDL_QUIT:
             if (wayland_ && wayland_->ConnectionLost()) {
@@ -194,17 +240,27 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             }
             return InputEvent{InputEvent::Kind::Quit, 0, nowUs};
         case SDL_KEYDOWN: {
-            // SDL reports keys held elsewhere as pressed when the focus arrives: no command. On
-            // X11 a real press comes right after the X server's key press event.
-            const bool delivered = !onX11_ || std::exchange(xKeyPressSeen_, false);
-            if (!delivered || !focusKeys_.IsPress(ev.key.keysym.scancode)) break;
-            const bool numLock = (ev.key.keysym.mod & KMOD_NUM) != 0;
-            if (const std::uint16_t vk = VirtualKeyFromSdl(ev.key.keysym.sym, numLock)) {
+            // On X11, SDL reports keys held elsewhere as pressed when the focus arrives, with
+            // no key press of the server behind them.
+            KeyDownSource source = ev.key.repeat ? KeyDownSource::Repeat : KeyDownSource::Press;
+            if (onX11_ && !xKeyPress) source = KeyDownSource::FocusReport;
+            // Under Wayland SDL, and at times the compositor, report the modifiers held as the
+            // focus arrives as pressed, with nothing to tell them from a press: a modifier held
+            // at the focus presses nothing until it is released (SDL repeats no modifier).
+            if (wayland_ && heldAtFocus_.count(ev.key.keysym.scancode) != 0) {
+                source = KeyDownSource::FocusReport;
+            }
+            // Keys the desktop does not repeat (Ctrl) are repeated here, at its delay and rate.
+            const bool desktopRepeats = DesktopRepeats(ev.key.keysym.sym, xKeyPress);
+            if (source == KeyDownSource::Press && !desktopRepeats) ReadRepeatTiming();
+            if (!focusKeys_.KeyDown(ev.key.keysym.scancode, source, desktopRepeats, nowUs)) break;
+            if (const std::uint16_t vk = VirtualKeyOf(ev.key.keysym.sym, ev.key.keysym.mod)) {
                 return InputEvent{InputEvent::Kind::KeyDown, vk, nowUs};
             }
             break;
         }
         case SDL_KEYUP:
+            heldAtFocus_.erase(ev.key.keysym.scancode);
             focusKeys_.Released(ev.key.keysym.scancode);
             break;
         case SDL_WINDOWEVENT:
@@ -212,10 +268,11 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
                 case SDL_WINDOWEVENT_EXPOSED:
                     return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focusKeys_.FocusGained(HeldKeys());
+                    if (wayland_) heldAtFocus_ = HeldModifiers();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusKeys_.FocusLost();
+                    heldAtFocus_.clear();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     InputEvent resized{InputEvent::Kind::Resized, 0, nowUs};
@@ -235,12 +292,40 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
                 windowLost_ = true;
                 throw FatalError("the window was closed by another program");
             }
-            xKeyPressSeen_ = X11IsKeyPress(*ev.syswm.msg);
+            xKeyPress_ = X11KeyPress(*ev.syswm.msg);
+            // The repeat mask can change while the window is elsewhere (xset r).
+            if (X11IsFocusIn(*ev.syswm.msg)) xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
             break;
         default:
             break;
     }
     return std::nullopt;
+}
+
+bool SdlBackend::DesktopRepeats(int key, std::optional<unsigned> xKeyPress) const {
+    if (onX11_) return !xKeyPress || xRepeatedKeys_.Has(*xKeyPress);
+    // Under Wayland SDL repeats the keys the compositor's keymap repeats, which in the usual
+    // keymaps are all but the modifiers.
+    return !(wayland_ && IsModifier(key));
+}
+
+void SdlBackend::ReadRepeatTiming() {
+    // Read at each such press, so that a change the user makes in the desktop's settings
+    // applies from the next press.
+    int delayMs = 0;
+    int intervalMs = 0;
+    if (onX11_) {
+        if (const auto timing = X11ReadRepeatTiming(window_)) {
+            delayMs = timing->delayMs;
+            intervalMs = timing->intervalMs;
+        }
+    } else if (wayland_) {
+        if (const auto info = WaylandReadRepeatInfo(window_)) {
+            delayMs = info->delayMs;
+            intervalMs = info->intervalMs;
+        }
+    }
+    focusKeys_.SetRepeatTiming(delayMs * 1000LL, intervalMs * 1000LL);
 }
 
 void SdlBackend::Present(const Bitmap& frame) {

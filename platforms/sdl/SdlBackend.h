@@ -1,11 +1,13 @@
 #pragma once
 #include <memory>
-#include <vector>
+#include <optional>
+#include <set>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
 #include "platforms/sdl/SdlWaylandShm.h"
+#include "platforms/sdl/SdlX11.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -46,6 +48,10 @@ class SdlBackend final : public Backend {
     // The event the application sees for `ev`, if any.
     std::optional<InputEvent> Translate(const SDL_Event& ev, std::int64_t nowUs);
     void PresentToSurface(const Bitmap& frame);
+    // Whether the desktop auto-repeats `key` itself; `xKeyPress` is its X key press on X11.
+    bool DesktopRepeats(int key, std::optional<unsigned> xKeyPress) const;
+    // Gives the key filter the desktop's repeat delay and interval for its own repeats.
+    void ReadRepeatTiming();
 
     // Window pixels to frame pixels, rounded up so that frames cover the whole window.
     int ToFramePixels(int windowPixels) const { return (windowPixels + scale_ - 1) / scale_; }
@@ -58,7 +64,10 @@ class SdlBackend final : public Backend {
     bool scalesWindow_ = false;
     int scale_ = 1;
     bool windowLost_ = false;
-    bool xKeyPressSeen_ = false;  // the last X event was a key press
+    std::optional<unsigned> xKeyPress_;  // the keycode of the last event, an X key press
+    // Under Wayland: the modifiers held as the focus arrived and not released since.
+    std::set<int> heldAtFocus_;
+    X11RepeatedKeys xRepeatedKeys_;  // the keys the X server auto-repeats
     FocusKeyFilter focusKeys_;
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
 };

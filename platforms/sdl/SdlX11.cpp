@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <unistd.h>
@@ -74,8 +75,41 @@ int X11DesktopScale() {
     return ScaleFromDpi(dpi);
 }
 
-bool X11IsKeyPress(const SDL_SysWMmsg& msg) {
-    return msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == KeyPress;
+std::optional<unsigned> X11KeyPress(const SDL_SysWMmsg& msg) {
+    if (msg.subsystem != SDL_SYSWM_X11 || msg.msg.x11.event.type != KeyPress) return std::nullopt;
+    return msg.msg.x11.event.xkey.keycode;
+}
+
+bool X11IsFocusIn(const SDL_SysWMmsg& msg) {
+    return msg.subsystem == SDL_SYSWM_X11 && msg.msg.x11.event.type == FocusIn;
+}
+
+X11RepeatedKeys X11ReadRepeatedKeys(SDL_Window* window) {
+    X11RepeatedKeys keys;
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info)) return keys;
+    XKeyboardState state{};
+    XGetKeyboardControl(info.info.x11.display, &state);
+    if (state.global_auto_repeat != AutoRepeatModeOn) return keys;
+    for (std::size_t i = 0; i < keys.mask.size(); ++i) {
+        keys.mask[i] = static_cast<std::uint8_t>(state.auto_repeats[i]);
+    }
+    return keys;
+}
+
+std::optional<X11RepeatTiming> X11ReadRepeatTiming(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info)) return std::nullopt;
+    XKeyboardState state{};
+    XGetKeyboardControl(info.info.x11.display, &state);
+    unsigned delay = 0;
+    unsigned interval = 0;
+    if (state.global_auto_repeat != AutoRepeatModeOn ||
+        !XkbGetAutoRepeatRate(info.info.x11.display, XkbUseCoreKbd, &delay, &interval) ||
+        interval == 0) {
+        return std::nullopt;
+    }
+    return X11RepeatTiming{static_cast<int>(delay), static_cast<int>(interval)};
 }
 
 bool X11WindowDestroyed(const SDL_SysWMmsg& msg, SDL_Window* window) {

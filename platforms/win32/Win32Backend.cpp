@@ -218,16 +218,28 @@ std::intptr_t Win32Backend::Handle(HWND window, unsigned message, std::uintptr_t
             queue_.push_back(InputEvent{InputEvent::Kind::Quit, 0, clock.nowUs()});
             return 0;
         case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
             // One message per press, and one per repeat the keyboard makes while a key is held,
-            // as every key-down is a command. Keys held when the window gains the focus send
-            // nothing.
-            queue_.push_back(InputEvent{InputEvent::Kind::KeyDown,
-                                        static_cast<std::uint16_t>(wParam & 0xFFFF),
-                                        clock.nowUs()});
+            // also of a key held as the window gains the focus; Windows reports no key-down
+            // for the focus change itself. With Alt held, or for F10, the message is the
+            // system's key-down: the form sees those keys all the same.
+            const auto vk = static_cast<std::uint16_t>(wParam & 0xFFFF);
+            const bool wasDown = (lParam & (1 << 30)) != 0;
+            const KeyDownSource source = wasDown ? KeyDownSource::Repeat : KeyDownSource::Press;
+            if (focusKeys_.KeyDown(vk, source, true, clock.nowUs())) {
+                queue_.push_back(InputEvent{InputEvent::Kind::KeyDown, vk, clock.nowUs()});
+            }
+            // Alt+F4 closes the window through the system's own handling. Nothing else goes
+            // there: Alt or F10 alone would enter the menu mode, where the next keys are lost.
+            if (message == WM_SYSKEYDOWN && wParam == VK_F4) break;
             return 0;
-        case WM_SYSKEYDOWN:
-            // F10 alone would enter the menu mode, where the next keys would be lost.
-            if (wParam == VK_F10) return 0;
+        }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            focusKeys_.Released(static_cast<int>(wParam & 0xFFFF));
+            return 0;
+        case WM_KILLFOCUS:
+            focusKeys_.FocusLost();
             break;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {

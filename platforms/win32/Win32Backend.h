@@ -4,6 +4,7 @@
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
+#include "framework/FocusKeyFilter.h"
 
 struct HWND__;
 struct HICON__;
@@ -45,6 +46,7 @@ class Win32Backend final : public Backend {
     HICON__* bigIcon_ = nullptr;
     HICON__* smallIcon_ = nullptr;
     std::deque<InputEvent> queue_;  // events the window procedure saw, oldest first
+    FocusKeyFilter focusKeys_;      // Windows repeats every key itself: it makes no repeats
     Bitmap shown_;                  // the last presented frame, painted again on WM_PAINT
 };
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FailureCapture.h"
@@ -45,14 +47,16 @@ class DesktopKeysTest : public testing::Test {
 
     // The first picture whose tetrimino satisfies `condition`, or the last one seen.
     template <class Condition>
-    Cells WaitForPiece(Condition condition) {
+    Cells WaitForPiece(Condition condition, std::chrono::milliseconds timeout = kPatience) {
         Cells last;
-        session_.WaitForPicture([&](const Capture& c) {
-            const Cells cells = OccupiedCells(c);
-            if (cells.size() != 4) return false;
-            last = cells;
-            return condition(cells);
-        });
+        session_.WaitForPicture(
+            [&](const Capture& c) {
+                const Cells cells = OccupiedCells(c);
+                if (cells.size() != 4) return false;
+                last = cells;
+                return condition(cells);
+            },
+            timeout);
         return last;
     }
 
@@ -86,6 +90,81 @@ TEST_F(DesktopKeysTest, FocusArrivingWhileCtrlIsHeldDoesNotTurn) {
     EXPECT_NE(ShapeOf(turned), ShapeOf(start_)) << "a real Ctrl press did not turn";
 }
 
+// A player who switches to the game and presses a key at once: the focus and the press reach
+// the server in one batch of requests, the key is released 30 ms later. Every press moves the
+// tetrimino, whether the focus came from another window or from the root window.
+TEST_F(DesktopKeysTest, APressArrivingWithTheFocusIsNeverLost) {
+    const WindowId other = session_.X().CreateWindow();
+    constexpr int kTries = 10;
+    int arrived = 0;
+    Cells piece = start_;
+    std::ostringstream lost;
+    for (int i = 0; i < kTries; ++i) {
+        const bool fromRoot = i % 2 == 1;
+        if (fromRoot) {
+            session_.X().FocusRoot();
+        } else {
+            session_.X().Focus(other);
+        }
+        const Key key = i % 2 == 0 ? Key::Left : Key::Right;
+        const int wanted = LeftColumn(piece) + (key == Key::Left ? -1 : 1);
+        session_.X().FocusAndHold(session_.Window(), key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // how long the key is down
+        session_.X().Release(key);
+        // A lost press shows as no move at all; a generous wait tells it from a slow one.
+        piece = WaitForPiece([&](const Cells& p) { return LeftColumn(p) == wanted; },
+                             std::chrono::milliseconds(3000));
+        if (LeftColumn(piece) == wanted) {
+            ++arrived;
+        } else {
+            lost << " #" << i + 1 << (fromRoot ? " (from the root window)" : " (from a window)");
+        }
+    }
+    RecordProperty("arrived", arrived);
+    EXPECT_EQ(arrived, kTries) << "presses lost:" << lost.str();
+}
+
+// Holding Ctrl turns the tetrimino again with every repeat, at the delay and rate the desktop
+// sets, though the X server itself leaves Ctrl out of its auto-repeat.
+TEST_F(DesktopKeysTest, HoldingCtrlTurnsAtTheDesktopsRepeatRate) {
+    EXPECT_FALSE(session_.X().Repeats(Key::ControlL))
+        << "the server repeats Ctrl itself: the game's own repeats go untested";
+    constexpr int kDelayMs = 300;
+    constexpr int kIntervalMs = 250;  // slow enough to see every turn on a busy machine
+    constexpr int kHoldMs = 1500;
+    session_.X().SetRepeatRate(kDelayMs, kIntervalMs);
+    // Turns near the top may be refused; two rows down every one fits.
+    session_.Press(Key::Down);
+    session_.Press(Key::Down);
+    Cells shown = WaitForPiece([&](const Cells& p) { return TopRow(p) >= TopRow(start_) + 2; });
+    ASSERT_EQ(ShapeOf(shown), ShapeOf(start_));
+
+    // Every turn changes the shape; the turns come far enough apart to see each one.
+    int turns = 0;
+    Cells latest = shown;
+    const auto count = [&] {
+        const Cells cells = OccupiedCells(session_.Grab());
+        if (cells.size() != 4) return;
+        if (ShapeOf(cells) != ShapeOf(latest)) ++turns;
+        latest = cells;
+    };
+    session_.X().Hold(Key::ControlL);
+    const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldMs);
+    while (std::chrono::steady_clock::now() < release) count();
+    session_.X().Release(Key::ControlL);
+    // Then until the window shows the last turn: a move after it shows it has been handled.
+    const int column = LeftColumn(latest) + 1;
+    session_.Press(Key::Right);
+    WaitUntil([&] {
+        count();
+        return LeftColumn(latest) == column;
+    });
+    // The press, and the repeats at the delay and after each interval while the key is down.
+    const int expected = 2 + (kHoldMs - kDelayMs) / kIntervalMs;
+    RecordProperty("turns", turns);
+    EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
+}
+
 struct PadCase {
     const char* name;
     bool numLock;
@@ -93,25 +172,31 @@ struct PadCase {
     std::optional<int> columns;  // how far the tetrimino moves sideways; nullopt: any way
     bool turns;
     int rowsDown;  // at least
+    bool shift;    // Shift is held while the keys are pressed
 };
 
 // The first picture that shows the sideways move (or, for a turn, the turn) is checked whole.
 // Where the pad keys should do nothing or their effect is not a sideways move, the keys end
 // with an arrow whose move shows that the keys before it were handled.
 const PadCase kPadCases[] = {
-    {"Pad4MovesLeft", false, {Key::Pad4}, -1, false, 0},
-    {"Pad6MovesRight", false, {Key::Pad6}, 1, false, 0},
-    {"Pad8TurnsRight", false, {Key::Pad8}, std::nullopt, true, 0},
+    {"Pad4MovesLeft", false, {Key::Pad4}, -1, false, 0, false},
+    {"Pad6MovesRight", false, {Key::Pad6}, 1, false, 0, false},
+    {"Pad8TurnsRight", false, {Key::Pad8}, std::nullopt, true, 0, false},
     {"Pad2DropsSoftly",
      false,
      {Key::Pad2, Key::Pad2, Key::Pad2, Key::Pad2, Key::Pad2, Key::Pad2, Key::Pad2, Key::Pad2,
       Key::Right},
      1,
      false,
-     8},
-    {"Pad4WithNumLockDoesNothing", true, {Key::Pad4, Key::Right}, 1, false, 0},
-    {"Pad6WithNumLockDoesNothing", true, {Key::Pad6, Key::Left}, -1, false, 0},
-    {"Pad8WithNumLockDoesNothing", true, {Key::Pad8, Key::Right}, 1, false, 0},
+     8,
+     false},
+    {"Pad4WithNumLockDoesNothing", true, {Key::Pad4, Key::Right}, 1, false, 0, false},
+    {"Pad6WithNumLockDoesNothing", true, {Key::Pad6, Key::Left}, -1, false, 0, false},
+    {"Pad8WithNumLockDoesNothing", true, {Key::Pad8, Key::Right}, 1, false, 0, false},
+    // Shift cancels NumLock for the key, as on Windows; without NumLock it changes nothing.
+    {"ShiftPad4WithNumLockMovesLeft", true, {Key::Pad4}, -1, false, 0, true},
+    {"ShiftPad6WithNumLockMovesRight", true, {Key::Pad6}, 1, false, 0, true},
+    {"ShiftPad4MovesLeft", false, {Key::Pad4}, -1, false, 0, true},
 };
 
 void PrintTo(const PadCase& c, std::ostream* out) {
@@ -123,7 +208,9 @@ class NumberPadTest : public DesktopKeysTest, public testing::WithParamInterface
 TEST_P(NumberPadTest, StepsLikeTheArrowsOnlyWithNumLockOff) {
     const PadCase& c = GetParam();
     if (c.numLock) session_.Press(Key::NumLock);
+    if (c.shift) session_.X().Hold(Key::ShiftL);
     for (Key k : c.keys) session_.Press(k);
+    if (c.shift) session_.X().Release(Key::ShiftL);
     const auto moved = [&](const Cells& p) {
         return c.columns ? LeftColumn(p) == LeftColumn(start_) + *c.columns
                          : ShapeOf(p) != ShapeOf(start_);

@@ -112,6 +112,95 @@ TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     EXPECT_TRUE(moved) << "Left did not move the tetrimino";
 }
 
+// A game under way with a tetrimino whose turns can be seen, the game's window activated by a
+// click, two rows down so that every turn fits.
+class WaylandPlayTest : public WaylandTest {
+  protected:
+    // The falling tetrimino now, or nothing while the window cannot be read.
+    Cells Piece() {
+        const auto shown = Window();
+        return shown ? OccupiedCells(*shown) : Cells{};
+    }
+    // The falling tetrimino, waited for until the window shows one.
+    Cells ShownPiece() {
+        const auto shown =
+            WaitForWindow([](const Capture& c) { return OccupiedCells(c).size() == 4; });
+        return shown ? OccupiedCells(*shown) : Cells{};
+    }
+
+    void Start() {
+        ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
+            << "the game never showed its start screen";
+        weston_.X().Focus(weston_.Output());
+        weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
+                      lastOrigin_.y + kBoardTop + kBoardHeight / 2);
+        for (int attempt = 0; attempt < 30 && (start_.size() != 4 || IsSquare(start_)); ++attempt) {
+            weston_.X().Press(Key::Return);
+            const auto playing = WaitForWindow(
+                [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; },
+                std::chrono::seconds(2));
+            if (playing) start_ = OccupiedCells(*playing);
+        }
+        ASSERT_TRUE(start_.size() == 4 && !IsSquare(start_)) << "no game with a turning tetrimino";
+        // Two rows down; the compositor drops a key now and then after its focus change.
+        bool down = false;
+        for (int attempt = 0; attempt < 6 && !down; ++attempt) {
+            weston_.X().Press(Key::Down);
+            down = static_cast<bool>(WaitForWindow(
+                [&](const Capture& c) {
+                    const Cells now = OccupiedCells(c);
+                    return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
+                },
+                std::chrono::seconds(2)));
+        }
+        ASSERT_TRUE(down) << "Down did not drop the tetrimino";
+    }
+
+    // The turns seen while `key` is held for `holdMs`, up to the picture that shows the move
+    // of a Right pressed after it.
+    int TurnsWhileHeld(Key key, int holdMs) {
+        int turns = 0;
+        Cells latest = ShownPiece();
+        const auto count = [&] {
+            const Cells now = Piece();
+            if (now.size() != 4) return;
+            if (ShapeOf(now) != ShapeOf(latest)) ++turns;
+            latest = now;
+        };
+        weston_.X().Hold(key);
+        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+        while (std::chrono::steady_clock::now() < release) count();
+        weston_.X().Release(key);
+        const int column = LeftColumn(latest) + 1;
+        weston_.X().Press(Key::Right);
+        WaitUntil([&] {
+            count();
+            return LeftColumn(latest) == column;
+        });
+        return turns;
+    }
+
+    Cells start_;
+};
+
+// Under Wayland the client repeats held keys itself, at the delay and rate of the seat; SDL
+// leaves out the keys the keymap does not repeat, Ctrl among them, and the game repeats those.
+TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
+    Start();
+    constexpr int kHoldMs = 1500;
+    const int turns = TurnsWhileHeld(Key::ControlL, kHoldMs);
+    // The press, and the repeats at the delay and after each interval while the key is down.
+    const int expected =
+        2 + (kHoldMs - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
+    RecordProperty("turns", turns);
+    EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeysTest, testing::Values(1),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Scale" + std::to_string(info.param);

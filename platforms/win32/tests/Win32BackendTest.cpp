@@ -2,7 +2,9 @@
 // frames on the window's pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "framework/Backend.h"
@@ -76,6 +78,118 @@ TEST_F(Win32BackendTest, EachKeyDownMessageIsOneKeyDownWithItsVirtualKeyCode) {
         ASSERT_EQ(keys.size(), 1u);
         EXPECT_EQ(keys[0].key, vk);
     }
+}
+
+// Keys typed on the keyboard, as the window with the focus gets them: each a virtual-key code
+// going down (true) or up (false).
+void Type(const std::vector<std::pair<WORD, bool>>& strokes) {
+    std::vector<INPUT> inputs;
+    for (const auto& [vk, down] : strokes) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        const bool extended = vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN;
+        in.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+        inputs.push_back(in);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The window has the keyboard focus, as when the player clicks it.
+void Activate(HWND window) {
+    SetForegroundWindow(window);
+    SetFocus(window);
+}
+
+// The events until one satisfies `last`, or until a generous deadline.
+template <class Last>
+std::vector<fw::InputEvent> EventsUntil(fw::Win32Backend& backend, Last last) {
+    std::vector<fw::InputEvent> events;
+    const DWORD deadline = GetTickCount() + 10000;
+    while (GetTickCount() < deadline) {
+        if (auto ev = backend.WaitEvent(100'000)) {
+            events.push_back(*ev);
+            if (last(*ev)) break;
+        }
+    }
+    return events;
+}
+
+std::vector<std::uint16_t> KeysOf(const std::vector<fw::InputEvent>& events) {
+    std::vector<std::uint16_t> keys;
+    for (const auto& ev : events) {
+        if (ev.kind == fw::InputEvent::Kind::KeyDown) keys.push_back(ev.key);
+    }
+    return keys;
+}
+
+// With Alt held, and for F10, Windows sends the system's key-down messages; the form sees
+// those keys as any other, and no menu mode swallows the keys after them.
+TEST_F(Win32BackendTest, KeysWithAltAndF10ReachTheFormAndLeaveTheKeysAfterThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<WORD, bool>> strokes;  // each case ends with Right typed alone
+        std::vector<std::uint16_t> keyDowns;
+    };
+    const Case cases[] = {
+        {"Alt+Left",
+         {{VK_MENU, true}, {VK_LEFT, true}, {VK_LEFT, false}, {VK_MENU, false}},
+         {VK_MENU, VK_LEFT, VK_RIGHT}},
+        {"F10", {{VK_F10, true}, {VK_F10, false}}, {VK_F10, VK_RIGHT}},
+        {"Alt alone", {{VK_MENU, true}, {VK_MENU, false}}, {VK_MENU, VK_RIGHT}},
+        {"Ctrl+Up",
+         {{VK_CONTROL, true}, {VK_UP, true}, {VK_UP, false}, {VK_CONTROL, false}},
+         {VK_CONTROL, VK_UP, VK_RIGHT}},
+    };
+    Activate(window);
+    Drain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto strokes = c.strokes;
+        strokes.push_back({VK_RIGHT, true});
+        strokes.push_back({VK_RIGHT, false});
+        Type(strokes);
+        const auto events = EventsUntil(backend, [](const fw::InputEvent& ev) {
+            return ev.kind == fw::InputEvent::Kind::KeyDown && ev.key == VK_RIGHT;
+        });
+        EXPECT_EQ(KeysOf(events), c.keyDowns);
+        Drain();
+    }
+}
+
+TEST_F(Win32BackendTest, AltF4StillClosesTheWindow) {
+    Activate(window);
+    Drain();
+    Type({{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}});
+    const auto events = EventsUntil(
+        backend, [](const fw::InputEvent& ev) { return ev.kind == fw::InputEvent::Kind::Quit; });
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, fw::InputEvent::Kind::Quit);
+    EXPECT_EQ(KeysOf(events), (std::vector<std::uint16_t>{VK_MENU, VK_F4}));
+}
+
+// The same rule as on every platform: the focus change presses nothing, the keyboard's repeats
+// of a key held across it are commands, and so is every real press.
+TEST_F(Win32BackendTest, AFocusChangePressesNothingAndRepeatsOfAKeyHeldAcrossItCount) {
+    HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 300, 300, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    Activate(other);
+    Type({{VK_CONTROL, true}});
+    EXPECT_TRUE(KeyDowns().empty()) << "Ctrl went to the other window";
+    Activate(window);
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_TRUE(KeyDowns().empty()) << "the focus change pressed a key";
+    // The keyboard repeats the held key into the window that now has the focus (Windows marks
+    // a repeat with the key's previous state, bit 30); a real press follows.
+    PostMessageW(window, WM_KEYDOWN, VK_CONTROL, LPARAM{1} << 30);
+    Type({{VK_CONTROL, false}, {VK_LEFT, true}, {VK_LEFT, false}});
+    const auto events = EventsUntil(backend, [](const fw::InputEvent& ev) {
+        return ev.kind == fw::InputEvent::Kind::KeyDown && ev.key == VK_LEFT;
+    });
+    EXPECT_EQ(KeysOf(events), (std::vector<std::uint16_t>{VK_CONTROL, VK_LEFT}));
+    DestroyWindow(other);
 }
 
 TEST_F(Win32BackendTest, ClosingTheWindowEndsTheLoopAndAWaitWithNothingComingTimesOut) {

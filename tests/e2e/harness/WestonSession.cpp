@@ -23,10 +23,13 @@ std::string MakeRuntimeDir() {
     return pattern;
 }
 
-// The compositor's settings: no panel, whose launchers a stray click could start.
+// The compositor's settings: no panel, whose launchers a stray click could start, and the
+// keyboard's repeat delay and rate it gives its clients.
 std::string WriteConfig(const std::string& dir) {
     const std::string path = dir + "/weston.ini";
-    std::ofstream(path) << "[shell]\npanel-position=none\n";
+    std::ofstream(path) << "[shell]\npanel-position=none\n"
+                        << "[keyboard]\nrepeat-delay=" << WestonSession::kRepeatDelayMs
+                        << "\nrepeat-rate=" << 1000 / WestonSession::kRepeatIntervalMs << "\n";
     return path;
 }
 

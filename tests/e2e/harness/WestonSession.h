@@ -11,11 +11,16 @@
 namespace e2e {
 
 // A private Wayland compositor: weston with its X11 backend and no panel, its output a window
-// on an Xvfb of its own, with a runtime directory of its own. The output is 640 x 720 in the compositor's
-// units, `scale` device pixels to the unit. The game reaches it through GameEnvironment alone;
-// keys go in through XTest on the output window and pictures are read from it.
+// on an Xvfb of its own, with a runtime directory of its own. The output is 640 x 720 in the
+// compositor's units, `scale` device pixels to the unit. The game reaches it through
+// GameEnvironment alone; keys go in through XTest on the output window and pictures are read from
+// it.
 class WestonSession {
   public:
+    // The keyboard's repeat delay and interval the compositor gives its clients.
+    static constexpr int kRepeatDelayMs = 300;
+    static constexpr int kRepeatIntervalMs = 250;  // slow enough to see every repeat
+
     explicit WestonSession(int scale = 1);
     ~WestonSession();
     WestonSession(const WestonSession&) = delete;

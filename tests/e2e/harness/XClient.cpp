@@ -1,5 +1,6 @@
 #include "harness/XClient.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -41,6 +42,8 @@ KeySym SymOf(Key key) {
             return XK_Down;
         case Key::ControlL:
             return XK_Control_L;
+        case Key::ShiftL:
+            return XK_Shift_L;
         case Key::Space:
             return XK_space;
         case Key::Pad2:
@@ -218,6 +221,44 @@ void XClient::Click(WindowId window, int x, int y) {
 void XClient::FocusNothing() {
     XSetInputFocus(display_, None, RevertToNone, CurrentTime);
     XSync(display_, False);
+}
+
+void XClient::FocusRoot() {
+    XSetInputFocus(display_, DefaultRootWindow(display_), RevertToNone, CurrentTime);
+    XSync(display_, False);
+}
+
+WindowId XClient::CreateWindow() {
+    const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 600, 600, 50,
+                                              50, 0, 0, 0xFFFFFF);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+void XClient::FocusAndHold(WindowId window, Key key) {
+    const KeyCode code = XKeysymToKeycode(display_, SymOf(key));
+    if (code == 0) throw std::runtime_error("the keyboard map has no key for this symbol");
+    lastErrorCode = 0;
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XSync(display_, False);
+    if (lastErrorCode != 0)
+        throw XError("cannot give the window the keyboard focus", lastErrorCode);
+}
+
+void XClient::SetRepeatRate(int delayMs, int intervalMs) {
+    XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, static_cast<unsigned>(delayMs),
+                         static_cast<unsigned>(intervalMs));
+    XSync(display_, False);
+}
+
+bool XClient::Repeats(Key key) {
+    const KeyCode code = XKeysymToKeycode(display_, SymOf(key));
+    XKeyboardState state{};
+    XGetKeyboardControl(display_, &state);
+    return state.global_auto_repeat == AutoRepeatModeOn &&
+           (state.auto_repeats[code / 8] >> (code % 8) & 1) != 0;
 }
 
 void XClient::Destroy(WindowId window) {

@@ -24,6 +24,7 @@ enum class Key {
     Up,
     Down,
     ControlL,
+    ShiftL,
     Space,
     // The number pad's digit keys, by the digit printed on them, and its lock.
     Pad2,
@@ -90,6 +91,13 @@ class XClient {
     void Click(WindowId window, int x, int y);
     // Takes the keyboard from every window: key presses go nowhere.
     void FocusNothing();
+    // Gives the keyboard focus to the root window.
+    void FocusRoot();
+    // A small mapped window of this client's own, such as another program's window.
+    WindowId CreateWindow();
+    // Gives `window` the focus and presses `key` in one batch of requests, as a player who
+    // switches to a window and presses at once; the key stays down.
+    void FocusAndHold(WindowId window, Key key);
     // Destroys a window of another program, as a misbehaving client may.
     void Destroy(WindowId window);
     // Replaces the resource database of the screen (what xrdb loads), such as "Xft.dpi: 192".
@@ -101,6 +109,10 @@ class XClient {
     // Only presses `key`, or only releases it.
     void Hold(Key key);
     void Release(Key key);
+    // The server's auto-repeat delay and interval (`xset r rate`), and whether it repeats `key`
+    // (its per-key repeat mask, `xset q`).
+    void SetRepeatRate(int delayMs, int intervalMs);
+    bool Repeats(Key key);
     // The window's client area as the server holds it. The window must lie fully on the screen.
     Capture Grab(WindowId window);
 
