@@ -1,6 +1,7 @@
 #include "platforms/web/WebKeys.h"
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "framework/Keys.h"
@@ -128,16 +129,8 @@ bool KeptFromBrowser(std::uint16_t virtualKey) {
     }
 }
 
-bool BrowserKeyFilter::IsPress(std::string_view code, bool repeat) {
-    if (!repeat) {
-        down_.emplace(code);
-        return true;
-    }
-    return down_.find(code) != down_.end();
-}
-
-void BrowserKeyFilter::Released(std::string_view code) {
-    if (const auto it = down_.find(code); it != down_.end()) down_.erase(it);
+int PhysicalKey(std::string_view code) {
+    return static_cast<int>(std::hash<std::string_view>{}(code)&0x7FFFFFFF);
 }
 
 }  // namespace fw

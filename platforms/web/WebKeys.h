@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,19 +23,8 @@ std::uint16_t VirtualKeyFromBrowser(std::string_view code, std::string_view key,
 // the arrows scroll nothing. Every other key keeps its browser meaning (F5, Ctrl+R, ...).
 bool KeptFromBrowser(std::uint16_t virtualKey);
 
-// Tells real key presses from key-downs of keys that were held when the page got the focus.
-// The browser says of each key-down whether it is an automatic repeat: a first key-down after
-// the focus came is a press of its own; a repeat counts only for a key whose press was seen
-// since the focus came, so a key held while focus arrives presses nothing.
-class BrowserKeyFilter {
-  public:
-    // Whether the key-down of `code` (the physical key) is a command.
-    bool IsPress(std::string_view code, bool repeat);
-    void Released(std::string_view code);
-    void FocusLost() { down_.clear(); }
-
-  private:
-    std::set<std::string, std::less<>> down_;
-};
+// The physical key of a browser key event (its `code`) as the number the shared key-down rule
+// (FocusKeyFilter) knows keys by.
+int PhysicalKey(std::string_view code);
 
 }  // namespace fw

@@ -10,6 +10,7 @@
 
 #include "framework/Application.h"
 #include "framework/Errors.h"
+#include "framework/FocusKeyFilter.h"
 #include "framework/Platform.h"
 #include "framework/WindowPlacement.h"
 #include "platforms/web/WebBackend.h"
@@ -25,8 +26,12 @@ std::unique_ptr<Application>& App() {
     return app;
 }
 
-BrowserKeyFilter& KeyFilter() {
-    static BrowserKeyFilter filter;
+// The browser makes up no key-down at a focus change: each it reports is a press or the
+// desktop's auto-repeat of a held key (even of one held as the focus came), so each is a command
+// under the rule every platform shares, and the focus change itself presses nothing. The
+// desktop repeats keys itself; the page cannot know its repeat timing to add repeats of its own.
+FocusKeyFilter& KeyFilter() {
+    static FocusKeyFilter filter;
     return filter;
 }
 
@@ -99,16 +104,17 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int fla
     const std::uint16_t vk =
         fw::VirtualKeyFromBrowser(code, key, (flags & 2) != 0, (flags & 4) != 0);
     if (vk == 0) return 0;
-    if (fw::KeyFilter().IsPress(code, (flags & 1) != 0)) {
-        fw::InputEvent ev{fw::InputEvent::Kind::KeyDown, vk,
-                          static_cast<std::int64_t>(std::llround(timeStampMs * 1000.0))};
+    const auto timestampUs = static_cast<std::int64_t>(std::llround(timeStampMs * 1000.0));
+    const auto source = (flags & 1) != 0 ? fw::KeyDownSource::Repeat : fw::KeyDownSource::Press;
+    if (fw::KeyFilter().KeyDown(fw::PhysicalKey(code), source, true, timestampUs)) {
+        fw::InputEvent ev{fw::InputEvent::Kind::KeyDown, vk, timestampUs};
         fw::Guarded([&](fw::Application& app) { fw::Deliver(app, ev); });
     }
     return fw::KeptFromBrowser(vk) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void web_key_up(const char* code) {
-    fw::KeyFilter().Released(code);
+    fw::KeyFilter().Released(fw::PhysicalKey(code));
 }
 
 // The page lost the keyboard focus: keys held now are not seen going up.

@@ -12,7 +12,7 @@ def columns(cells):
 
 
 class FocusAndDisplay(base.WebCase):
-    def test_key_held_across_focus_change_presses_nothing(self):
+    def test_focus_change_with_a_key_held_presses_nothing_and_repeats_count(self):
         self.game.open()
         first = self.game.start().occupied()
         # Left goes down and moves the tetrimino; it stays held while another tab takes the
@@ -28,25 +28,23 @@ class FocusAndDisplay(base.WebCase):
         self.page.wait_for("document.hasFocus()", "the game's tab getting the focus back")
         other.close()
 
-        # The held key's repeats after the focus came back press nothing. Esc, handled after
-        # them, shows the pause, by which time any move they made would show.
-        for _ in range(3):
-            self.page.key("Left", True, repeat=True)
+        # The focus coming back presses nothing: Esc, the first key after it, shows the pause
+        # with the tetrimino where Left put it.
         paused = self.game.after(lambda: self.page.press("Escape"),
                                  lambda f: f.message_box() is not None,
                                  "the pause message after Esc")
         self.assertEqual(columns(paused.occupied(hidden=paused.message_box())),
                          [c - 1 for c in start_cols],
-                         "repeats of Left, held since before the focus change, moved the "
-                         "tetrimino")
-
-        # Released and pressed again, Left acts once more.
-        self.page.key("Left", False)
+                         "the focus change moved the tetrimino")
         self.game.after(lambda: self.page.press("Escape"), lambda f: f.message_box() is None,
                         "the pause message gone after a second Esc")
-        self.game.after(lambda: self.page.press("Left"),
+
+        # The desktop's repeats of the held key are commands, as on every platform: one moves
+        # the tetrimino a further column.
+        self.game.after(lambda: self.page.key("Left", True, repeat=True),
                         lambda f: columns(f.occupied()) == [c - 2 for c in start_cols],
-                        "the tetrimino a further column to the left after a new Left")
+                        "the tetrimino a further column to the left after a repeat of Left")
+        self.page.key("Left", False)
 
     def test_device_pixel_ratio_2_is_crisp(self):
         self.page.set_metrics(700, 800, scale=2)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/FocusKeyFilter.h"
 #include "framework/Keys.h"
 #include "platforms/web/WebKeys.h"
 
@@ -99,28 +100,21 @@ TEST(WebKeysTest, KeepsOnlyTheGamesKeysFromTheBrowser) {
     }
 }
 
-// A key held while the focus arrives repeats without ever having gone down on the page: its
-// repeats press nothing until it has been released and pressed again. A key pressed on the page
-// repeats as commands, and its press after the focus left and came back is a press of its own.
-TEST(WebKeysTest, RepeatsCountOnlyForPressesSeenSinceTheFocusCame) {
-    fw::BrowserKeyFilter filter;
-    EXPECT_FALSE(filter.IsPress("ArrowLeft", true));
-    EXPECT_FALSE(filter.IsPress("ArrowLeft", true));
-    filter.Released("ArrowLeft");
-    EXPECT_TRUE(filter.IsPress("ArrowLeft", false));
-    EXPECT_TRUE(filter.IsPress("ArrowLeft", true));
-
-    // Another key's press does not let a held one through.
-    EXPECT_TRUE(filter.IsPress("Space", false));
-    EXPECT_FALSE(filter.IsPress("ArrowDown", true));
-
+// The browser reports only real key-downs, so under the rule every platform shares each is a
+// command: the repeats of a key held as the focus came (its press went elsewhere) as on
+// Windows, and a press after the focus left and came back. Keys stay apart by their code.
+TEST(WebKeysTest, EveryKeyDownTheBrowserReportsIsACommand) {
+    fw::FocusKeyFilter filter;
+    const int left = fw::PhysicalKey("ArrowLeft");
+    EXPECT_NE(left, fw::PhysicalKey("ArrowRight"));
+    EXPECT_NE(fw::PhysicalKey("Numpad4"), fw::PhysicalKey("Digit4"));
+    EXPECT_TRUE(filter.KeyDown(left, fw::KeyDownSource::Repeat, true, 0));
+    EXPECT_TRUE(filter.KeyDown(left, fw::KeyDownSource::Repeat, true, 30'000));
     filter.FocusLost();
-    EXPECT_FALSE(filter.IsPress("ArrowLeft", true));
-    EXPECT_FALSE(filter.IsPress("Space", true));
-    EXPECT_TRUE(filter.IsPress("Space", false));
-    // A release never seen going down changes nothing.
-    filter.Released("KeyQ");
-    EXPECT_TRUE(filter.IsPress("Space", true));
+    EXPECT_TRUE(filter.KeyDown(left, fw::KeyDownSource::Repeat, true, 60'000));
+    EXPECT_TRUE(filter.KeyDown(left, fw::KeyDownSource::Press, true, 90'000));
+    // The desktop repeats keys itself: the page makes no repeats of its own.
+    EXPECT_FALSE(filter.RepeatDueUs());
 }
 
 }  // namespace
