@@ -71,7 +71,17 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/data/blockfall.desktop.in ${CMAKE_BINARY_DIR}/blockfall.desktop
                @ONLY)
 
-install(TARGETS blockfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A package tree may take the program from another build tree configured with the same flags
+# (scripts/build-package.sh checks them) instead of compiling it again; installing then builds
+# nothing, as the other files are built beforehand by name.
+set(BLOCKFALL_PREBUILT_PROGRAM "" CACHE FILEPATH
+    "Install this program, built in another tree with the same flags, instead of building it")
+if(BLOCKFALL_PREBUILT_PROGRAM)
+    set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+    install(PROGRAMS ${BLOCKFALL_PREBUILT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+    install(TARGETS blockfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/blockfall.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size IN LISTS BLOCKFALL_ICON_SIZES)
     install(FILES ${blockfall_icon_dir}/${size}x${size}/apps/blockfall.png
