@@ -78,7 +78,8 @@ set(BLOCKFALL_PREBUILT_PROGRAM "" CACHE FILEPATH
     "Install this program, built in another tree with the same flags, instead of building it")
 if(BLOCKFALL_PREBUILT_PROGRAM)
     set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-    install(PROGRAMS ${BLOCKFALL_PREBUILT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(PROGRAMS ${BLOCKFALL_PREBUILT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR}
+            RENAME blockfall)
 else()
     install(TARGETS blockfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -43,7 +43,11 @@ if [ -n "$program_tree" ]; then
     if [ -z "$reason" ]; then
         # Brought up to date first, so the package holds what these sources build.
         scripts/cmake-build.sh "$program_tree" -j "$jobs" --target blockfall
-        prebuilt="$program_tree/blockfall"
+        # Stripped here as cpack strips the programs it builds (the tree's keeps its symbols).
+        mkdir -p "$build_dir"
+        prebuilt="$build_dir/blockfall-from-$(basename "$program_tree")"
+        cp "$program_tree/blockfall" "$prebuilt"
+        strip "$prebuilt"
         echo "build-package: the program comes from $program_tree, built with Debian's flags"
     else
         echo "build-package: the program is compiled here: $program_tree is not used, $reason"
