@@ -71,13 +71,17 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/data/blockfall.desktop.in ${CMAKE_BINARY_DIR}/blockfall.desktop
                @ONLY)
 
-# A package tree may take the program from another build tree configured with the same flags
-# (scripts/build-package.sh checks them) instead of compiling it again; installing then builds
-# nothing, as the other files are built beforehand by name.
+# A package tree may take the program, its icon renderings and compressed documents from
+# another build tree of the same sources configured with the same flags (scripts/build-package.sh
+# checks them), instead of building them again; installing then builds nothing.
+set(BLOCKFALL_PREBUILT_TREE "" CACHE PATH
+    "Install what this build tree, built with the same flags, has built instead of building it")
 set(BLOCKFALL_PREBUILT_PROGRAM "" CACHE FILEPATH
-    "Install this program, built in another tree with the same flags, instead of building it")
-if(BLOCKFALL_PREBUILT_PROGRAM)
+    "The program to install from BLOCKFALL_PREBUILT_TREE (a stripped copy)")
+if(BLOCKFALL_PREBUILT_TREE)
     set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+    set(blockfall_icon_dir ${BLOCKFALL_PREBUILT_TREE}/icons)
+    set(blockfall_doc_dir ${BLOCKFALL_PREBUILT_TREE}/doc)
     install(PROGRAMS ${BLOCKFALL_PREBUILT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR}
             RENAME blockfall)
 else()

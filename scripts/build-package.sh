@@ -4,8 +4,8 @@
 # flags of dpkg-buildflags with all of its hardening (scripts/debian-build-flags.sh), and
 # without the tests.
 # Given PROGRAM_TREE, a build tree of the same sources configured with exactly those flags (the
-# Makefile's is), the package takes the program built there instead of compiling it once more;
-# a tree with other flags is not used, and the program is built here.
+# Makefile's is), the package takes the program, icons and documents built there instead of
+# building them once more; a tree with other flags is not used, and everything is built here.
 # Usage: scripts/build-package.sh BUILD_DIR [JOBS [PROGRAM_TREE]]   (`make package`)
 set -euo pipefail
 build_dir="$(realpath -m "${1:?usage: build-package.sh BUILD_DIR [JOBS [PROGRAM_TREE]]}")"
@@ -42,7 +42,8 @@ if [ -n "$program_tree" ]; then
     fi
     if [ -z "$reason" ]; then
         # Brought up to date first, so the package holds what these sources build.
-        scripts/cmake-build.sh "$program_tree" -j "$jobs" --target blockfall
+        scripts/cmake-build.sh "$program_tree" -j "$jobs" --target blockfall blockfall_icons \
+            blockfall_docs
         # Stripped here as cpack strips the programs it builds (the tree's keeps its symbols).
         mkdir -p "$build_dir"
         prebuilt="$build_dir/blockfall-from-$(basename "$program_tree")"
@@ -56,12 +57,8 @@ fi
 
 cmake -S . -B "$build_dir" "${flags[@]}" -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DBLOCKFALL_PREBUILT_PROGRAM="$prebuilt" \
-    >/dev/null
-if [ -z "$prebuilt" ]; then
-    scripts/cmake-build.sh "$build_dir" -j "$jobs"
-else
-    # Only what is installed beside the program; cpack builds nothing more (see Install.cmake).
-    scripts/cmake-build.sh "$build_dir" -j "$jobs" --target blockfall_icons blockfall_docs
-fi
+    -DBLOCKFALL_PREBUILT_TREE="${prebuilt:+$program_tree}" >/dev/null
+# With a prebuilt tree there is nothing to build here, and cpack builds nothing (Install.cmake).
+[ -n "$prebuilt" ] || scripts/cmake-build.sh "$build_dir" -j "$jobs"
 cd "$build_dir"
 cpack
