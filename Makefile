@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all run test build build-tests configure configure-tests deps test-deps bench clean
+.PHONY: all run test test-release build build-tests configure configure-tests deps test-deps bench clean
 .PHONY: test-web-e2e
 
 all: build
@@ -18,13 +18,18 @@ test-deps:
 CMAKE_BUILD = scripts/cmake-build.sh
 
 # Configuring an existing build tree only re-checks the cache, so it is cheap to repeat;
-# repeating it lets `make test` pick up test packages installed after a `make run`. The build
-# type defaults to Release; the tests and benchmarks are built only where asked for.
+# repeating it lets `make test` pick up test packages installed after a `make run`. The program
+# is built with the flags of its Debian package (scripts/debian-build-flags.sh: optimised, with
+# all of Debian's hardening), so the package test packages this very build; without
+# dpkg-buildflags the build type is Release. The tests and benchmarks are built only where asked
+# for.
+CONFIGURE = scripts/configure-build.sh
+
 configure:
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) $(BUILD_DIR) $(CMAKE_FLAGS)
 
 configure-tests:
-	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 
 build: deps configure
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall
@@ -35,15 +40,31 @@ run: build
 build-tests: test-deps configure-tests
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 
-test: build-tests
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine|web'
-	@$(MAKE) --no-print-directory test-web-e2e
-	@$(MAKE) --no-print-directory test-sanitized
-	@$(MAKE) --no-print-directory test-windows
-	@$(MAKE) --no-print-directory test-web
+# `make test` runs in phases, one line each with its time; a phase's output goes to
+# build-logs/<phase>.log, printed when the phase fails (scripts/test-phase.sh). A new phase is
+# one more line here.
+PHASE = scripts/test-phase.sh
+TEST_START := $(shell date +%s)
 
-# The browser phase: the site in build-web/ played in headless Chromium (tests/web). Without a
-# built site or without chromium each test reports itself skipped, with the reason.
+test: test-deps
+	@echo "make test: each phase logs to build-logs/<phase>.log"
+	@$(PHASE) release-build -- $(MAKE) --no-print-directory build-tests
+	@$(PHASE) release-tests -- $(MAKE) --no-print-directory test-release
+	@$(PHASE) sanitizers-build -- $(MAKE) --no-print-directory build-sanitized
+	@$(PHASE) sanitizers-tests -- $(MAKE) --no-print-directory test-sanitized
+	@$(PHASE) windows-build -- $(MAKE) --no-print-directory windows-tests
+	@$(PHASE) windows-tests -- $(MAKE) --no-print-directory test-windows
+	@$(PHASE) browser-build -- $(MAKE) --no-print-directory web web-tests
+	@$(PHASE) browser-tests -- $(MAKE) --no-print-directory test-web test-web-e2e
+	@s=$$(($$(date +%s) - $(TEST_START))); echo "make test: every phase passed in $$((s / 60))m$$((s % 60))s"
+
+# The release tree's tests (the wine tests run in the Windows phase, the web ones in the
+# browser phase).
+test-release: build-tests
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine|web'
+
+# The browser's end-to-end tests: the site in build-web/ played in headless Chromium
+# (tests/web). Without a built site or without chromium each test reports itself skipped.
 test-web-e2e: build-tests web
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
 
@@ -62,7 +83,7 @@ bench: build-tests windows-tests
 # Windows and the browser ones.
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR) $(WEB_DIR) \
-		$(WEB_SITE_DIR) $(WEB_TEST_DIR)
+		$(WEB_SITE_DIR) $(WEB_TEST_DIR) build-logs
 
 # The Windows program, cross-built with MinGW-w64 into $(WIN_DIR): blockfall.exe and
 # blockfall-<version>-win64.zip (the program, README.md and LICENSE).
@@ -95,12 +116,13 @@ PREFIX ?= /usr/local
 
 # Builds only what is installed, not the tests.
 install: deps
-	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # A Debian package in $(PACKAGE_DIR)/dist, built in a tree of its own with Debian's layout and
-# flags. Its dependencies come from dpkg-shlibdeps (dpkg-dev).
+# flags. Its dependencies come from dpkg-shlibdeps (dpkg-dev). (The package test of `make test`
+# packages the program of $(BUILD_DIR), built with the same flags.)
 PACKAGE_DIR ?= build-package
 package: deps
 	@scripts/install-deps.sh package
@@ -118,22 +140,26 @@ screenshot: test-deps configure-tests
 	./$(BUILD_DIR)/tests/e2e/blockfall_screenshot docs/screenshot.png
 
 # The test suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# every finding fatal. Tests under Xvfb (e2e) and of packaging run in the release tree only.
+# every finding fatal. Tests under Xvfb (e2e), Wine and of packaging run in the release tree only,
+# and are not built here.
 SAN_DIR ?= build-asan
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: test-sanitized soak fuzz leak-check
+.PHONY: build-sanitized test-sanitized soak fuzz leak-check
 
-test-sanitized: test-deps
+build-sanitized: test-deps
 	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
 		-DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
+		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON \
+		-DBLOCKFALL_PROGRAM_TESTS=OFF >/dev/null
 	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
+
+test-sanitized: build-sanitized
 	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
-		-LE 'e2e|packaging|soak-full|wine|web'
+		-LE 'soak-full'
 
 # The soak over 24 hours of virtual time at 1 ms gravity (`make test` runs a shorter one).
 soak: build-tests

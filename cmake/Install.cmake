@@ -71,7 +71,22 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/data/blockfall.desktop.in ${CMAKE_BINARY_DIR}/blockfall.desktop
                @ONLY)
 
-install(TARGETS blockfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A package tree may take the program, its icon renderings and compressed documents from
+# another build tree of the same sources configured with the same flags (scripts/build-package.sh
+# checks them), instead of building them again; installing then builds nothing.
+set(BLOCKFALL_PREBUILT_TREE "" CACHE PATH
+    "Install what this build tree, built with the same flags, has built instead of building it")
+set(BLOCKFALL_PREBUILT_PROGRAM "" CACHE FILEPATH
+    "The program to install from BLOCKFALL_PREBUILT_TREE (a stripped copy)")
+if(BLOCKFALL_PREBUILT_TREE)
+    set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+    set(blockfall_icon_dir ${BLOCKFALL_PREBUILT_TREE}/icons)
+    set(blockfall_doc_dir ${BLOCKFALL_PREBUILT_TREE}/doc)
+    install(PROGRAMS ${BLOCKFALL_PREBUILT_PROGRAM} DESTINATION ${CMAKE_INSTALL_BINDIR}
+            RENAME blockfall)
+else()
+    install(TARGETS blockfall RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/blockfall.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size IN LISTS BLOCKFALL_ICON_SIZES)
     install(FILES ${blockfall_icon_dir}/${size}x${size}/apps/blockfall.png

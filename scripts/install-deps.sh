@@ -7,7 +7,7 @@
 # (another distribution) it names the packages and fails.
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
+build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
     libwayland-dev fonts-dejavu-core)
 # weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
 # the game under a real Wayland compositor. chromium: the browser build played headless over
@@ -30,13 +30,32 @@ fuzz_pkgs=(clang-14 libclang-rt-14-dev)
 leak_pkgs=(valgrind)
 
 want=("${build_pkgs[@]}")
+why="to build the game"
 case "${1:-run}" in
-    test) want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}" "${web_pkgs[@]}") ;;
-    windows) want=("${windows_pkgs[@]}") ;;
-    web) want=("${web_pkgs[@]}") ;;
-    package) want+=("${package_pkgs[@]}") ;;
-    fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-    leakcheck) want+=("${test_pkgs[@]}" "${leak_pkgs[@]}") ;;
+    test)
+        want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}" "${web_pkgs[@]}")
+        why="to build the game and run its tests (Xvfb, weston, Wine, emscripten, Chromium, lintian)"
+        ;;
+    windows)
+        want=("${windows_pkgs[@]}")
+        why="to cross-build the Windows program"
+        ;;
+    web)
+        want=("${web_pkgs[@]}")
+        why="to build the browser version"
+        ;;
+    package)
+        want+=("${package_pkgs[@]}")
+        why="to build the Debian package"
+        ;;
+    fuzz)
+        want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}")
+        why="to build the fuzzer"
+        ;;
+    leakcheck)
+        want+=("${test_pkgs[@]}" "${leak_pkgs[@]}")
+        why="to run the leak check"
+        ;;
 esac
 
 missing=()
@@ -51,7 +70,6 @@ if ! command -v apt-get >/dev/null 2>&1; then
     echo "install-deps: apt-get is not available; install these packages (Debian names) with the system's package manager: ${missing[*]}" >&2
     exit 1
 fi
-echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -60,8 +78,18 @@ else
     echo "error: packages ${missing[*]} are missing and neither root nor sudo is available to install them" >&2
     exit 1
 fi
+
+# apt's progress goes to a log, shown only when it fails; one line says what is installed and why.
+log_dir="${BLOCKFALL_LOG_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build-logs}"
+mkdir -p "$log_dir"
+log="$log_dir/install-deps.log"
+echo "install-deps: installing ${missing[*]} ${why} (apt's output: ${log})"
 export DEBIAN_FRONTEND=noninteractive
-if ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
-    "${as_root[@]}" apt-get update -qq
-    "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt_install() {
+    "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+if ! { apt_install || { "${as_root[@]}" apt-get update -q && apt_install; }; } >"$log" 2>&1 </dev/null; then
+    echo "install-deps: apt-get failed; its output:" >&2
+    cat "$log" >&2
+    exit 1
 fi

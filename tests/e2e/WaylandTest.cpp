@@ -90,17 +90,22 @@ using WaylandKeysTest = WaylandTest;
 TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
         << "the game never showed its start screen";
-    weston_.X().Focus(weston_.Output());
-    weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
-                  lastOrigin_.y + kBoardTop + kBoardHeight / 2);
-    // The compositor may drop a key that comes with its own focus change: Enter is pressed
-    // again while no game starts (each press starts one anew).
+    const auto started = [](const Capture& c) {
+        return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
+    };
+    // Which surface holds the keyboard is the compositor's own state, seen only in what the game
+    // does with a key. A loaded compositor may take the click before its pointer has come over
+    // the game, leaving the keyboard elsewhere, or drop a key that comes with its own focus
+    // change: the output is focused, the board clicked and Enter pressed again until a game
+    // starts (each press starts one anew).
     std::optional<Capture> playing;
-    for (int attempt = 0; attempt < 5 && !playing; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
+    while (!playing && std::chrono::steady_clock::now() < deadline) {
+        weston_.X().Focus(weston_.Output());
+        weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
+                      lastOrigin_.y + kBoardTop + kBoardHeight / 2);
         weston_.X().Press(Key::Return);
-        playing = WaitForWindow(
-            [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; },
-            std::chrono::seconds(2));
+        playing = WaitForWindow(started, std::chrono::seconds(3));
     }
     ASSERT_TRUE(playing) << "Enter did not start a game";
     const int column = LeftColumn(OccupiedCells(*playing));

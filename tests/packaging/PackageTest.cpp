@@ -124,17 +124,20 @@ void ExpectHardened(const fs::path& program, const fs::path& tree) {
                                      << (unfortified.empty() ? "" : unfortified.front());
 }
 
+// The project's Release flags, or Debian's (build type None), as the Makefile builds.
 TEST(HardeningTest, ReleaseBuildOfTheProgramIsHardened) {
     if (!OnPath("readelf")) GTEST_SKIP() << "readelf is not installed (Debian package binutils)";
-    if (std::string(BLOCKFALL_BUILD_TYPE) != "Release") {
-        GTEST_SKIP() << "the build tree is built as " << BLOCKFALL_BUILD_TYPE;
+    const std::string type = BLOCKFALL_BUILD_TYPE;
+    if (type != "Release" && type != "None") {
+        GTEST_SKIP() << "the build tree is built as " << type;
     }
     ExpectHardened(BLOCKFALL_PROGRAM, BLOCKFALL_BUILD_DIR);
 }
 
 // The package as `make package` builds it, in a build tree of its own under this one, then its
 // files, its dependencies, lintian's verdict and the hardening of the packaged program. One test,
-// so that one package build serves every check.
+// so that one package build serves every check. Where this tree is built with Debian's flags (the
+// Makefile's is), the package takes its program rather than compiling it again.
 TEST(PackageTest, BuildsALintCleanPackageOfTheHardenedProgram) {
     for (const char* tool :
          {"dpkg-deb", "dpkg-shlibdeps", "dpkg-buildflags", "lintian", "readelf"}) {
@@ -147,7 +150,7 @@ TEST(PackageTest, BuildsALintCleanPackageOfTheHardenedProgram) {
     fs::remove_all(tree / "dist");
     const auto build =
         RunCommand(Quoted(std::string(BLOCKFALL_SOURCE_DIR) + "/scripts/build-package.sh") + " " +
-                   Quoted(tree.string()) + " 2");
+                   Quoted(tree.string()) + " 2 " + Quoted(BLOCKFALL_BUILD_DIR));
     ASSERT_EQ(build.exitCode, 0) << build.output;
     fs::path deb;
     for (const auto& e : fs::directory_iterator(tree / "dist")) {

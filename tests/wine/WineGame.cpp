@@ -16,6 +16,18 @@ std::string RequiredEnvironment(const char* name) {
     return value;
 }
 
+std::optional<std::string> WhyNotRunnable() {
+    for (const char* name : {"BLOCKFALL_WINDOWS_EXE", "WINEPREFIX"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) {
+            return std::string(name) +
+                   " is not set: these tests run the Windows build's blockfall.exe, through "
+                   "`make test-windows` (scripts/wine-tests.sh)";
+        }
+    }
+    return std::nullopt;
+}
+
 WineGame::WineGame() {
     e2e::ChildProcess::Options o;
     o.program = BLOCKFALL_WINE_PROGRAM;

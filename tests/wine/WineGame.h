@@ -16,6 +16,11 @@ namespace wine {
 // The value of an environment variable the run must set; throws when it is missing.
 std::string RequiredEnvironment(const char* name);
 
+// Why these tests cannot run here, or nothing: they need the Windows program of another build
+// tree and a Wine prefix, which scripts/wine-tests.sh names in the environment. A plain `ctest`
+// in the Linux tree has neither, and skips them with this reason.
+std::optional<std::string> WhyNotRunnable();
+
 // How long Wine may take to start the program; its first start in a prefix is slow.
 constexpr std::chrono::milliseconds kStartPatience{60000};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "WineGame.h"
@@ -14,23 +15,28 @@ using namespace e2e::screen;
 
 class WineGameTest : public testing::Test {
   protected:
+    void SetUp() override {
+        if (const auto why = wine::WhyNotRunnable()) GTEST_SKIP() << *why;
+        game_.emplace();
+    }
+
     void TearDown() override {
-        if (!HasFailure()) return;
+        if (!game_ || !HasFailure()) return;
         const std::string path = std::string("WineGameTest.") +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() +
                                  ".png";
-        if (game_.Grab().SavePng(path))
+        if (game_->Grab().SavePng(path))
             std::cerr << "the window after the failure: " << path << '\n';
-        std::cerr << "wine's output: " << game_.Output() << '\n';
+        std::cerr << "wine's output: " << game_->Output() << '\n';
     }
 
     Capture Await(const char* what, auto condition) {
-        auto c = game_.WaitForPicture(condition);
+        auto c = game_->WaitForPicture(condition);
         if (!c) throw std::runtime_error(std::string("the window never showed ") + what);
         return *c;
     }
 
-    wine::WineGame game_;
+    std::optional<wine::WineGame> game_;
 };
 
 bool HasMessage(const Capture& c) {
@@ -38,7 +44,7 @@ bool HasMessage(const Capture& c) {
 }
 
 TEST_F(WineGameTest, StartScreenShowsTheBoardThePanelsAndThePrompt) {
-    const Size size = game_.X().ClientSize(game_.Window());
+    const Size size = game_->X().ClientSize(game_->Window());
     EXPECT_EQ(size.width, kClientWidth);
     EXPECT_EQ(size.height, kClientHeight);
 
@@ -70,23 +76,23 @@ TEST_F(WineGameTest, StartScreenShowsTheBoardThePanelsAndThePrompt) {
 
 TEST_F(WineGameTest, EnterStartsAGameLeftMovesThePieceF1ShowsTheHelpAndClosingExitsZero) {
     Await("the start prompt", HasMessage);
-    game_.Press(Key::Return);
+    game_->Press(Key::Return);
     const Capture started = Await("a new game", [](const Capture& c) {
         return !HasMessage(c) && GuideBand(c).has_value() && !OccupiedCells(c).empty();
     });
     const ColumnSpan band = *GuideBand(started);
 
-    game_.Press(Key::Left);
+    game_->Press(Key::Left);
     const ColumnSpan moved{band.first - 1, band.last - 1};
     Await("the piece one column to the left",
           [&](const Capture& c) { return GuideBand(c) == moved; });
 
-    game_.Press(Key::F1);
+    game_->Press(Key::F1);
     const Capture help = Await("the help", HasMessage);
     EXPECT_GE(TextLines(help, *FindMessageBox(help)).size(), 3u);
 
-    game_.X().Close(game_.Window());
-    const auto status = game_.Process().WaitFor(wine::kStartPatience);
+    game_->X().Close(game_->Window());
+    const auto status = game_->Process().WaitFor(wine::kStartPatience);
     ASSERT_TRUE(status) << "the program did not end after its window was closed";
     EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
 }
@@ -94,6 +100,7 @@ TEST_F(WineGameTest, EnterStartsAGameLeftMovesThePieceF1ShowsTheHelpAndClosingEx
 // Without a display there is no window: one line of the program's own and exit code 1, never a
 // program running unseen. (On Windows the line shows in a message box as well.)
 TEST(WineNoDisplayTest, SaysSoInOneLineAndExitsOne) {
+    if (const auto why = wine::WhyNotRunnable()) GTEST_SKIP() << *why;
     const e2e::TempFile output("blockfall-wine-nodisplay");
     e2e::ChildProcess::Options o;
     o.program = BLOCKFALL_WINE_PROGRAM;
