@@ -48,10 +48,13 @@ test-web-e2e: build-tests web
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
 
 # The browser's loop figures, in headless Chromium on the site in build-web/ (built by
-# `make web`): transfer size, load to first frame, idle CPU, key to frame.
+# `make web`): transfer size, load to first frame, idle CPU, key to frame; and on the
+# benchmark's copy of the site (its program can set 1 ms gravity): ticks/s, CPU and frames/s
+# at 1 ms gravity in a visible and in a hidden tab.
 .PHONY: bench-web
 bench-web: web
-	python3 bench/browser_bench.py build-web
+	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
+	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
 
 bench: build-tests windows-tests
 	./$(BUILD_DIR)/bench/blockfall_bench
