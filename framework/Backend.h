@@ -33,7 +33,8 @@ struct WindowSpec {
 // What the application needs of the platform: one window, its input and the presenting of
 // composed frames. The window may be maximised; it is never made smaller than it was opened.
 // A desktop that enlarges programs N times shows each pixel of a frame as an N x N square;
-// the form knows nothing of it. An SDL window in the program, a headless one in tests.
+// the form knows nothing of it. The platform's window in the program (platforms/<name>), a
+// headless one in tests.
 class Backend {
   public:
     virtual ~Backend() = default;

@@ -5,15 +5,6 @@
 
 namespace fw {
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-    const int left = std::max(a.x, b.x);
-    const int top = std::max(a.y, b.y);
-    const int right = std::min(a.x + a.w, b.x + b.w);
-    const int bottom = std::min(a.y + a.h, b.y + b.h);
-    if (right <= left || bottom <= top) return PixelRect{left, top, 0, 0};
-    return PixelRect{left, top, right - left, bottom - top};
-}
-
 Bitmap::Bitmap(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -33,10 +24,12 @@ void FillRect(Bitmap& target, int x, int y, int w, int h, TColor color) {
     const std::uint32_t pixel = PixelFromColor(color);
     // The first row is filled pixel by pixel, the others are copies of it, which the C library
     // does with the widest stores the processor has.
-    std::uint32_t* first = target.Row(part.y) + part.x;
-    std::fill_n(first, part.w, pixel);
-    const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
-    for (int i = 1; i < part.h; ++i) std::memcpy(target.Row(part.y + i) + part.x, first, bytes);
+    std::uint32_t* first = target.Row(part.top) + part.left;
+    std::fill_n(first, part.width, pixel);
+    const std::size_t bytes = static_cast<std::size_t>(part.width) * 4;
+    for (int i = 1; i < part.height; ++i) {
+        std::memcpy(target.Row(part.top + i) + part.left, first, bytes);
+    }
 }
 
 void CopyPixels(const Bitmap& source, int w, int h, Bitmap& target, int x, int y) {
@@ -44,10 +37,10 @@ void CopyPixels(const Bitmap& source, int w, int h, Bitmap& target, int x, int y
     h = std::min(h, source.Height());
     const PixelRect part = Intersect(PixelRect{x, y, w, h}, target.Clip());
     if (part.Empty()) return;
-    const std::size_t bytes = static_cast<std::size_t>(part.w) * 4;
-    for (int i = 0; i < part.h; ++i) {
-        std::memcpy(target.Row(part.y + i) + part.x, source.Row(part.y - y + i) + (part.x - x),
-                    bytes);
+    const std::size_t bytes = static_cast<std::size_t>(part.width) * 4;
+    for (int i = 0; i < part.height; ++i) {
+        std::memcpy(target.Row(part.top + i) + part.left,
+                    source.Row(part.top - y + i) + (part.left - x), bytes);
     }
 }
 

@@ -3,22 +3,9 @@
 #include <vector>
 
 #include "framework/Colors.h"
+#include "framework/PixelRect.h"
 
 namespace fw {
-
-// A rectangle of pixels: left, top, width and height.
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-
-    bool Empty() const { return w <= 0 || h <= 0; }
-    bool operator==(const PixelRect&) const = default;
-};
-
-// The overlap of two rectangles; empty (w or h 0) when they do not meet.
-PixelRect Intersect(const PixelRect& a, const PixelRect& b);
 
 // A picture in memory: rows of 32-bit pixels 0xAARRGGBB, top row first, with no padding
 // between rows. Frames and pictures leave the alpha byte unused; icons use it. Drawing is

@@ -16,11 +16,11 @@ int FitSpan(int start, int length, int areaStart, int areaLength) {
 
 }  // namespace
 
-ScreenRect FitToWorkArea(const ScreenRect& window, const ScreenRect& workArea) {
+PixelRect FitToWorkArea(const PixelRect& window, const PixelRect& workArea) {
     if (workArea.width <= 0 || workArea.height <= 0) return window;
-    return ScreenRect{FitSpan(window.left, window.width, workArea.left, workArea.width),
-                      FitSpan(window.top, window.height, workArea.top, workArea.height),
-                      window.width, window.height};
+    return PixelRect{FitSpan(window.left, window.width, workArea.left, workArea.width),
+                     FitSpan(window.top, window.height, workArea.top, workArea.height),
+                     window.width, window.height};
 }
 
 int ScaleFromDpi(double dpi) {

@@ -1,22 +1,14 @@
 #pragma once
+#include "framework/PixelRect.h"
 
 namespace fw {
 
-// A rectangle on the desktop in device pixels: left, top, width and height.
-struct ScreenRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const ScreenRect&) const = default;
-};
-
-// Where a window goes that was designed at `window` (its outer rectangle, frame included) on
-// a display whose usable area (the screen less panels and docks) is `workArea`. A window that
-// fits keeps its designed position; otherwise it moves only as far as needed to fit, and a
-// window larger than the area goes to the area's top-left corner on that axis.
-ScreenRect FitToWorkArea(const ScreenRect& window, const ScreenRect& workArea);
+// Where a window goes that was designed at `window` (its outer rectangle, frame included, in
+// device pixels on the desktop) on a display whose usable area (the screen less panels and
+// docks) is `workArea`. A window that fits keeps its designed position; otherwise it moves only
+// as far as needed to fit, and a window larger than the area goes to the area's top-left corner
+// on that axis.
+PixelRect FitToWorkArea(const PixelRect& window, const PixelRect& workArea);
 
 // The integer scale a desktop asks of a program that knows nothing of scaling, from the
 // dots per inch it reports: whole multiples of 96 dpi, rounded down, and 1 below 192 dpi

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs the loop benchmark (bench/LoopBench.cpp) under each display server the game supports and
-# prints its figures side by side: X11 on an Xvfb of its own, and Wayland under weston (its X11
-# backend, nested in a second Xvfb) (part of
-# `make bench`). With BROWSER_FIGURES, the "figure" lines of bench/browser_bench.py, the table
-# has a Browser column too.
-# Usage: scripts/loop-bench.sh [build-dir [BROWSER_FIGURES]]
+# Runs the loop benchmark (bench/loop, started by platforms/sdl/bench/SdlLoopBench.cpp) under
+# each display server the game supports and prints its figures side by side: X11 on an Xvfb of
+# its own, and Wayland under weston (its X11 backend, nested in a second Xvfb).
+# With BROWSER_FIGURES, the "figure" lines of bench/browser_bench.py, the table has a Browser
+# column too.
+# Usage: scripts/loop-bench.sh [build-dir [BROWSER_FIGURES]]   (part of `make bench`)
 set -euo pipefail
 build_dir="${1:-build}"
 browser_figures="${2:-/dev/null}"

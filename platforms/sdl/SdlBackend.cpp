@@ -45,8 +45,8 @@ std::vector<int> HeldKeys() {
 // Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
 // as far as it takes to fit the usable area of the display it is designed for.
 SDL_Point FittedPosition(const WindowSpec& w, int scale) {
-    const ScreenRect designed{w.left * scale, w.top * scale, w.clientWidth * scale + w.frameWidth,
-                              w.clientHeight * scale + w.frameHeight};
+    const PixelRect designed{w.left * scale, w.top * scale, w.clientWidth * scale + w.frameWidth,
+                             w.clientHeight * scale + w.frameHeight};
     int display = 0;
     const SDL_Point corner{designed.left, designed.top};
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
@@ -58,7 +58,7 @@ SDL_Point FittedPosition(const WindowSpec& w, int scale) {
     }
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return corner;
-    const ScreenRect fitted = FitToWorkArea(designed, {usable.x, usable.y, usable.w, usable.h});
+    const PixelRect fitted = FitToWorkArea(designed, {usable.x, usable.y, usable.w, usable.h});
     return {fitted.left, fitted.top};
 }
 

@@ -13,7 +13,7 @@ class SurfaceView {
     explicit SurfaceView(Bitmap& bitmap, Uint32 format = SDL_PIXELFORMAT_RGB888)
         : SurfaceView(bitmap.Pixels(), bitmap.Width(), bitmap.Height(), bitmap.Pitch(), format) {
         const PixelRect& c = bitmap.Clip();
-        const SDL_Rect clip{c.x, c.y, c.w, c.h};
+        const SDL_Rect clip{c.left, c.top, c.width, c.height};
         SDL_SetClipRect(surface_, &clip);
     }
     // A read-only view: the surface is only ever a blit's source.

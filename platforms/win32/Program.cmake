@@ -29,10 +29,6 @@ add_custom_target(windows_zip
     COMMENT "Packing ${BLOCKFALL_ZIP}"
     VERBATIM)
 
-# The real loop under Wine, for `make bench` (scripts/wine-bench.sh).
-add_executable(blockfall_loop_bench ${CMAKE_SOURCE_DIR}/bench/WinLoopBench.cpp)
-target_link_libraries(blockfall_loop_bench PRIVATE game)
-
 # What the shipped program holds, read on the build machine: its resources, and imports of
 # system DLLs only.
 find_program(BLOCKFALL_OBJDUMP NAMES ${BLOCKFALL_MINGW_TRIPLET}-objdump objdump)

@@ -46,7 +46,7 @@ SIZE OuterSize(int width, int height) {
 }
 
 // The usable area (the screen less the task bar) of the monitor nearest to `r`.
-ScreenRect WorkAreaNear(const ScreenRect& r) {
+PixelRect WorkAreaNear(const PixelRect& r) {
     const RECT rect{r.left, r.top, r.left + r.width, r.top + r.height};
     MONITORINFO info{};
     info.cbSize = sizeof info;
@@ -54,9 +54,9 @@ ScreenRect WorkAreaNear(const ScreenRect& r) {
     if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info)) {
         area = info.rcWork;
     } else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
-        return ScreenRect{};
+        return PixelRect{};
     }
-    return ScreenRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    return PixelRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
 std::string LastErrorText() {
@@ -164,9 +164,9 @@ Win32Backend::~Win32Backend() {
 
 void Win32Backend::OpenWindow(const WindowSpec& window) {
     const SIZE outer = OuterSize(window.clientWidth, window.clientHeight);
-    const ScreenRect designed{window.left, window.top, static_cast<int>(outer.cx),
-                              static_cast<int>(outer.cy)};
-    const ScreenRect placed = FitToWorkArea(designed, WorkAreaNear(designed));
+    const PixelRect designed{window.left, window.top, static_cast<int>(outer.cx),
+                             static_cast<int>(outer.cy)};
+    const PixelRect placed = FitToWorkArea(designed, WorkAreaNear(designed));
     window_ = CreateWindowExW(0, kWindowClass, WideFromUtf8(window.caption).c_str(), kStyle,
                               placed.left, placed.top, placed.width, placed.height, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);

@@ -89,9 +89,10 @@ class GdiLine final : public RenderedLine {
     void DrawOnto(Bitmap& target, int x, int y) const override {
         const PixelRect part = Intersect(PixelRect{x, y, width_, height_}, target.Clip());
         if (part.Empty()) return;
-        for (int row = 0; row < part.h; ++row) {
-            std::copy_n(target.Row(part.y + row) + part.x, part.w,
-                        bits_ + static_cast<std::size_t>(part.y - y + row) * width_ + (part.x - x));
+        for (int row = 0; row < part.height; ++row) {
+            std::copy_n(
+                target.Row(part.top + row) + part.left, part.width,
+                bits_ + static_cast<std::size_t>(part.top - y + row) * width_ + (part.left - x));
         }
         HDC dc = MemoryDc();
         HGDIOBJ oldBitmap = SelectObject(dc, dib_.get());
@@ -101,12 +102,12 @@ class GdiLine final : public RenderedLine {
         GdiFlush();
         SelectObject(dc, oldFont);
         SelectObject(dc, oldBitmap);
-        for (int row = 0; row < part.h; ++row) {
+        for (int row = 0; row < part.height; ++row) {
             const std::uint32_t* from =
-                bits_ + static_cast<std::size_t>(part.y - y + row) * width_ + (part.x - x);
-            std::uint32_t* to = target.Row(part.y + row) + part.x;
+                bits_ + static_cast<std::size_t>(part.top - y + row) * width_ + (part.left - x);
+            std::uint32_t* to = target.Row(part.top + row) + part.left;
             // GDI clears the unused top byte of the pixels it draws; ours stays 0.
-            for (int i = 0; i < part.w; ++i) to[i] = from[i] & 0x00FFFFFFu;
+            for (int i = 0; i < part.width; ++i) to[i] = from[i] & 0x00FFFFFFu;
         }
     }
 

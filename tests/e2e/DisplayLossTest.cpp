@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "harness/GameProcess.h"
@@ -29,6 +30,10 @@ const LossCase kLosses[] = {
     {"AnotherProgramDestroysTheWindow",
      [](XvfbSession&, std::unique_ptr<XClient>& x, WindowId window) { x->Destroy(window); }},
 };
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DisplayLossTest : public testing::TestWithParam<LossCase> {};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "harness/GameProcess.h"
@@ -32,6 +33,10 @@ const NoDisplayCase kCases[] = {
     // SDL left to choose falls back to drawing off-screen: still no display for a player.
     {"DisplayUnsetAndNoDriverChosen", [] { return std::optional<std::string>(); }, std::nullopt},
 };
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NoDisplayTest : public testing::TestWithParam<NoDisplayCase> {};
 

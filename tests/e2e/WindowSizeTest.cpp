@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "FailureCapture.h"
@@ -84,6 +85,11 @@ const ScreenCase kScreens[] = {
     {"SmallScreenMovesItLeftAndToTheTop", 640, 480, {166, 0}},
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name << ": a " << c.width << "x" << c.height << " screen, the client area at ("
+        << c.expected.x << ", " << c.expected.y << ")";
+}
+
 class PlacementTest : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(PlacementTest, WindowLiesWhereItFitsTheScreen) {
@@ -113,6 +119,10 @@ const DpiCase kDpis[] = {
     {"Dpi192DoublesTheWindow", "Xft.antialias:\t1\nXft.dpi:\t192\n", 2},
     {"Dpi288TriplesIt", "Xft.dpi: 288\n", 3},
 };
+
+void PrintTo(const DpiCase& c, std::ostream* os) {
+    *os << c.name << ": scale " << c.scale;
+}
 
 class DesktopScaleTest : public testing::TestWithParam<DpiCase> {};
 

@@ -37,11 +37,10 @@ TEST(BitmapTest, CopiesOnlyWhereSourceAndClipMeet) {
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 10; ++x) {
                 const int sx = x - c.x, sy = y - c.y;
-                const bool inClip = x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y &&
-                                    y < c.clip.y + c.clip.h;
                 const bool inSource = sx >= 0 && sy >= 0 && sx < 4 && sy < 4;
-                const fw::TColor expect =
-                    inClip && inSource ? fw::ReadPixel(source, sx, sy) : fw::TColor{0};
+                const fw::TColor expect = c.clip.Contains(x, y) && inSource
+                                              ? fw::ReadPixel(source, sx, sy)
+                                              : fw::TColor{0};
                 ASSERT_EQ(fw::ReadPixel(target, x, y), expect) << x << "," << y;
             }
         }

@@ -206,12 +206,9 @@ TEST_F(StartupTest, AResizedWindowKeepsTheLayoutAndCentresMessagesOnItsNewSize) 
     ASSERT_TRUE(app->PresentIfDirty());
     const fw::Bitmap& restored = *headless->LastFrame();
     ASSERT_EQ(restored.Width(), 466);
-    const auto inside = [](const fw::PixelRect& r, int x, int y) {
-        return r.x <= x && x < r.x + r.w && r.y <= y && y < r.y + r.h;
-    };
     for (int y = 0; y < 566; y += 5) {
         for (int x = 0; x < 466; x += 5) {
-            if (inside(promptBefore, x, y) || inside(promptNow, x, y)) continue;
+            if (promptBefore.Contains(x, y) || promptNow.Contains(x, y)) continue;
             ASSERT_EQ(fw::ReadPixel(restored, x, y), fw::ReadPixel(before, x, y)) << x << "," << y;
         }
     }

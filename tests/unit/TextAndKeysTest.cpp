@@ -128,9 +128,7 @@ TEST(TextTest, ARenderedLineDrawsOnlyInsideTheClip) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const std::uint32_t p = target.Row(y)[x];
-            const bool inClip =
-                x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
-            if (!inClip) {
+            if (!clip.Contains(x, y)) {
                 ASSERT_EQ(fw::ColorFromPixel(p), fw::clWhite) << x << "," << y;
             } else if (fw::GetRValue(fw::ColorFromPixel(p)) < 100) {
                 ++inked;

@@ -7,16 +7,16 @@
 
 namespace {
 
-using fw::ScreenRect;
+using fw::PixelRect;
 
 struct FitCase {
     const char* what;
-    ScreenRect workArea;
-    ScreenRect expected;
+    PixelRect workArea;
+    PixelRect expected;
 };
 
 // The designed window: outer 474x600 at (360, 275).
-constexpr ScreenRect kDesigned{360, 275, 474, 600};
+constexpr PixelRect kDesigned{360, 275, 474, 600};
 
 TEST(WindowPlacementTest, FitsTheDesignedWindowIntoTheUsableArea) {
     const FitCase cases[] = {
