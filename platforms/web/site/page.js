@@ -119,21 +119,20 @@
     toggleFullscreen: toggleFullscreen,
     instantiateWasm: function(imports, receive) {
       Promise.all([compiled, faces]).then(function(ready) {
-        var module = ready[0];
-        return WebAssembly.instantiate(module, imports).then(function(instance) {
-          receive(instance, module);
+        return WebAssembly.instantiate(ready[0], imports).then(function(instance) {
+          return [instance, ready[0]];
         });
-      }).catch(programFailed);
+      }).then(function(made) { receive(made[0], made[1]); }, programFailed);
       return {};
     },
     onAbort: function() {
       fail('blockfall stopped on an internal error.');
     },
   };
-  // The timer ticks the program has delivered, read when asked.
+  // The timer ticks the program has delivered, read from it when asked once it runs.
   Object.defineProperty(hook, 'ticks', {
     enumerable: true,
-    get: function() { return window.Module._web_ticks ? window.Module._web_ticks() : 0; },
+    get: function() { return hook.ready ? window.Module._web_ticks() : 0; },
   });
 
   if ('serviceWorker' in navigator) {
