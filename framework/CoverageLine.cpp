@@ -24,10 +24,10 @@ void CoverageLine::DrawOnto(Bitmap& target, int x, int y) const {
     const PixelRect area = Intersect(target.Clip(), PixelRect{x, y, width_, height_});
     if (area.Empty()) return;
     const std::uint32_t r = GetRValue(color_), g = GetGValue(color_), b = GetBValue(color_);
-    for (int ty = area.y; ty < area.y + area.h; ++ty) {
+    for (int ty = area.top; ty < area.top + area.height; ++ty) {
         const std::uint8_t* src = coverage_.data() + static_cast<std::size_t>(ty - y) * width_;
         std::uint32_t* row = target.Row(ty);
-        for (int tx = area.x; tx < area.x + area.w; ++tx) {
+        for (int tx = area.left; tx < area.left + area.width; ++tx) {
             const std::uint32_t a = src[tx - x];
             if (a == 0) continue;
             const std::uint32_t p = row[tx];
