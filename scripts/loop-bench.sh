@@ -55,18 +55,18 @@ XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$b
 
 figure() { awk -v n="$1" '$1 == "figure" && $2 == n { v = $3 } END { print (v == "" ? "-" : v) }' "$2"; }
 row() {
-    printf '| %-48s | %10s | %10s | %10s | %-10s |\n' "$1" "$(figure "$2" "$work/x11")" \
+    printf '| %-48s | %10s | %10s | %10s | %-16s |\n' "$1" "$(figure "$2" "$work/x11")" \
         "$(figure "$2" "$work/wayland")" "$(figure "$2" "$browser_figures")" "$3"
 }
 rule() { printf -- "-%.0s" $(seq "$1"); }
 echo
 echo "Loop figures by display server (medians where several were measured)"
-printf '| %-48s | %10s | %10s | %10s | %-10s |\n' "figure" "X11" "Wayland" "Browser" "goal"
-printf '|%s|%s|%s|%s|%s|\n' "$(rule 50)" "$(rule 12)" "$(rule 12)" "$(rule 12)" "$(rule 12)"
-row "start-up to first frame (ms)" startup_ms "< 150"
+printf '| %-48s | %10s | %10s | %10s | %-16s |\n' "figure" "X11" "Wayland" "Browser" "goal"
+printf '|%s|%s|%s|%s|%s|\n' "$(rule 50)" "$(rule 12)" "$(rule 12)" "$(rule 12)" "$(rule 18)"
+row "start-up to first frame (ms)" startup_ms "< 150, web < 300"
 row "  the browser's own, navigation to request (ms)" blank_request_ms ""
-row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5"
-row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5"
+row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5, web < 1"
+row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5, web < 1"
 row "1 ms gravity: ticks/s" ticks_per_s ">= 950"
 row "1 ms gravity: CPU (% of a core)" cpu_1ms_pct "< 15"
 row "1 ms gravity: frames/s" frames_per_s "<= refresh"
