@@ -69,14 +69,22 @@ test-web-e2e: build-tests web
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
 
 # The browser's loop figures, in headless Chromium on the site in build-web/ (built by
-# `make web`): transfer size, load to first frame, idle CPU, key to frame.
-.PHONY: bench-web
-bench-web: web
-	python3 bench/browser_bench.py build-web
+# `make web`): transfer size, load to first frame, idle CPU, key to frame; and on the
+# benchmark's copy of the site (its program can set 1 ms gravity): ticks/s, CPU and frames/s
+# at 1 ms gravity in a visible and in a hidden tab.
+.PHONY: bench-web web-bench-site
+web-bench-site: web
+	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
 
-bench: build-tests windows-tests
+bench-web: web-bench-site
+	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
+
+# The browser's figures go into the loop table's Browser column.
+bench: build-tests windows-tests web-bench-site
 	./$(BUILD_DIR)/bench/blockfall_bench
-	scripts/loop-bench.sh $(BUILD_DIR)
+	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site \
+		| tee $(BUILD_DIR)/browser-bench.txt
+	scripts/loop-bench.sh $(BUILD_DIR) $(BUILD_DIR)/browser-bench.txt
 	scripts/wine-bench.sh $(WIN_DIR)
 
 # Every build tree: the program's and tests', the sanitizers', the fuzzer's, the package's, the

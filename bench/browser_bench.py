@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """The loop figures of the browser build, measured in headless Chromium on loopback.
 
-    bench/browser_bench.py [build-web]      (part of `make bench`)
+    bench/browser_bench.py [build-web [bench-site]]      (make bench-web, part of `make bench`)
 
 Prints a report and, like the other loop benchmarks, "figure <name> <value>" lines for the
-table: transfer size, load to first frame, idle CPU of the browser's processes on the start
-screen and in pause, ticks/s, CPU and frames/s at 1 ms gravity, and key to frame. A figure the
-page gives no means to measure is printed as -1 with the reason.
+table: transfer size, load to first frame (and what of it is the browser's own start, from an
+empty page on the same kind of server), idle CPU of the browser's processes on the start screen
+and in pause, key to frame; and, on the benchmark's copy of the site (build-emscripten/
+bench-site, whose program can set 1 ms gravity), ticks/s, CPU, frames/s and key to frame at
+1 ms gravity, in a visible tab and in a hidden one. Without the bench site those figures are
+printed as -1 with the reason.
 """
 
 import gzip
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 # Nothing written into the source tree.
@@ -116,23 +121,26 @@ def process_tree(root):
 
 
 def cpu_ticks(root):
-    total = 0
+    """The processor time each process of the tree has used so far, in clock ticks, by pid."""
+    used = {}
     for pid in process_tree(root):
         try:
             with open("/proc/%d/stat" % pid) as f:
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        total += int(fields[11]) + int(fields[12])  # utime, stime
-    return total
+        used[pid] = int(fields[11]) + int(fields[12])  # utime, stime
+    return used
 
 
 def cpu_percent(browser, seconds):
     """CPU of the browser's whole process tree over `seconds`, in % of one core; the protocol
-    stays quiet meanwhile."""
+    stays quiet meanwhile. A process that ends meanwhile (a closed tab's) counts for nothing,
+    one that starts for all it used."""
     before, start = cpu_ticks(browser.process.pid), time.monotonic()
     browser.pump(seconds)
-    used = cpu_ticks(browser.process.pid) - before
+    after = cpu_ticks(browser.process.pid)
+    used = sum(ticks - before.get(pid, 0) for pid, ticks in after.items())
     return 100.0 * used / CLOCK_TICKS / (time.monotonic() - start)
 
 
@@ -142,26 +150,67 @@ def idle_percent(browser):
     return min(cpu_percent(browser, IDLE_SECONDS / 4) for _ in range(4))
 
 
-def load_to_first_frame(browser, url):
-    """Fresh context each time: a first visit, no cache and no service worker."""
-    samples = []
+# When the page's own document was asked for and had arrived, in ms from the start of the
+# navigation.
+NAVIGATION_TIMES = """(() => { const n = performance.getEntriesByType('navigation')[0];
+    return [n.requestStart, n.responseEnd, n.domContentLoadedEventEnd]; })()"""
+
+
+def first_visit(browser, url, body):
+    """Opens `url` in a fresh context (a first visit: no cache, no service worker) and returns
+    body(page) once the load event has fired."""
+    context = browser.new_context()
+    page = browser.new_page(context)
+    page.add_script_on_new_document(PROBE)
+    try:
+        page.navigate(url)
+        return body(page)
+    finally:
+        browser.call("Target.disposeBrowserContext", {"browserContextId": context})
+
+
+def load_to_first_frame(browser, url, blank_url):
+    """From the start of navigation to the first frame, first visits. The browser's own part,
+    until it asks for the document, is measured on an empty page too."""
+    blank = []
+    for _ in range(LOADS):
+        blank.append(first_visit(browser, blank_url, lambda p: p.evaluate(NAVIGATION_TIMES)))
+    print("empty page, ms from navigation to request, response, DOMContentLoaded: " +
+          ", ".join("%.0f/%.0f/%.0f" % tuple(t) for t in blank))
+    figure("blank_request_ms", statistics.median(t[0] for t in blank),
+           "the browser's own start: navigation to the empty page's request")
+
+    samples, page_part = [], []
     timeline = None
     for _ in range(LOADS):
-        context = browser.new_context()
-        page = browser.new_page(context)
-        page.add_script_on_new_document(PROBE)
-        page.navigate(url)
-        samples.append(page.wait_for("window.__firstFrameMs", "the first frame"))
-        if not timeline:
-            # Where the time goes, on the first load: when each file had arrived.
-            timeline = page.evaluate("""performance.getEntriesByType('resource').map(
+        def measure(page):
+            first = page.wait_for("window.__firstFrameMs", "the first frame")
+            request = page.evaluate(NAVIGATION_TIMES)[0]
+            files = page.evaluate("""performance.getEntriesByType('resource').map(
                 (e) => [e.name.split('/').pop(), Math.round(e.startTime),
                         Math.round(e.responseEnd)])""")
-        browser.call("Target.disposeBrowserContext", {"browserContextId": context})
-    print("first load, ms from navigation: " + ", ".join(
-        "%s %d-%d" % tuple(entry) for entry in timeline or []))
+            return first, request, files
+        first, request, files = first_visit(browser, url, measure)
+        samples.append(first)
+        page_part.append(first - request)
+        timeline = timeline or (request, files)
+    print("first load, ms from navigation: document asked for at %d; " % timeline[0] + ", ".join(
+        "%s %d-%d" % tuple(entry) for entry in timeline[1]))
     print("load to first frame, first visits (ms): " + ", ".join("%.0f" % s for s in samples))
+    print("of which the page's, from its request (ms): " + ", ".join("%.0f" % s
+                                                                     for s in page_part))
     figure("startup_ms", statistics.median(samples), "goal within 300 ms on loopback")
+    figure("startup_page_ms", statistics.median(page_part),
+           "the page's part: its request to the first frame")
+
+
+def refresh_rate(page, seconds=2.0):
+    """The display refreshes a tab gets, counted with requestAnimationFrame."""
+    return page.evaluate("""new Promise((done) => {
+        let n = 0; const t0 = performance.now();
+        const step = (t) => { n++; if (t - t0 < %d) requestAnimationFrame(step);
+                              else done(1000 * n / (t - t0)); };
+        requestAnimationFrame(step); })""" % (seconds * 1000), await_promise=True)
 
 
 def key_to_frame(page, game, key="Left"):
@@ -195,60 +244,111 @@ def key_flood_frames(page, seconds=3.0):
     return frames / elapsed
 
 
+def counters(page):
+    return page.evaluate("[window.blockfall.ticks, window.blockfall.frames, performance.now()]")
+
+
+def gravity_1ms(browser, context, page, game, visible_hz):
+    """Ticks/s, CPU and frames/s at 1 ms gravity, visible and then hidden behind another tab
+    of its window, and what the player finds on coming back."""
+    page.evaluate("Module._web_bench_fast_gravity()")
+
+    def rates(what):
+        ticks0, frames0, t0 = counters(page)
+        cpu = cpu_percent(browser, GRAVITY_SECONDS)
+        ticks1, frames1, t1 = counters(page)
+        seconds = (t1 - t0) / 1000
+        tps, fps = (ticks1 - ticks0) / seconds, (frames1 - frames0) / seconds
+        print("1 ms gravity, %s tab, over %.1f s: %.0f ticks/s, %.1f frames/s, CPU %.1f %% of "
+              "a core" % (what, seconds, tps, fps, cpu))
+        return tps, fps, cpu
+
+    tps, fps, cpu = rates("visible")
+    figure("ticks_per_s", tps, "goal at least 950")
+    figure("cpu_1ms_pct", cpu)
+    figure("frames_per_s", fps, "never more than the refresh, %.0f Hz" % visible_hz)
+    figure("key_1ms_ms", key_to_frame(page, game))
+
+    other = browser.new_page(context)
+    other.activate()
+    page.wait_for("document.visibilityState === 'hidden'", "the game's tab hidden")
+    tps, fps, cpu = rates("hidden")
+    figure("ticks_per_s_hidden", tps, "the browser's timers in a hidden tab")
+    figure("frames_per_s_hidden", fps, "no display refresh for a hidden tab")
+    figure("cpu_1ms_hidden_pct", cpu)
+    page.activate()
+    page.wait_for("document.visibilityState === 'visible'", "the game's tab shown again")
+    other.close()
+    frames = page.evaluate("window.blockfall.frames")
+    page.wait_until(lambda: page.evaluate("window.blockfall.frames") > frames,
+                    "a frame once the tab is shown again")
+    tps, _, _ = rates("visible again")
+    figure("ticks_per_s_shown_again", tps)
+
+
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
+    bench_site = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     reason = website.site_ready(site)
     if reason:
         print("browser bench: " + reason, file=sys.stderr)
         return 1
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
     transfer_sizes(site)
-    with website.Server(site) as server, cdp.Browser() as browser:
-        version = browser.call("Browser.getVersion")["product"]
-        print("browser: %s, headless, %d cores" % (version, os.cpu_count()))
-        load_to_first_frame(browser, server.url)
+    empty = tempfile.mkdtemp(prefix="blockfall-empty-site-")
+    with open(os.path.join(empty, "index.html"), "w") as f:
+        f.write("<!DOCTYPE html><title>empty</title>\n")
+    try:
+        with website.Server(site) as server, website.Server(empty) as blank_server, \
+                cdp.Browser() as browser:
+            return measure(browser, server, blank_server, bench_site)
+    finally:
+        shutil.rmtree(empty, ignore_errors=True)
 
-        # What the browser itself costs at rest, with an empty page: the floor under the
-        # page's idle figures.
-        blank = browser.new_page(browser.new_context())
-        blank.navigate("about:blank")
-        figure("idle_blank_pct", idle_percent(browser), "the browser alone, an empty page")
-        blank.close()
 
-        page = browser.new_page(browser.new_context())
+def measure(browser, server, blank_server, bench_site):
+    version = browser.call("Browser.getVersion")["product"]
+    print("browser: %s, headless, %d cores" % (version, os.cpu_count()))
+    load_to_first_frame(browser, server.url, blank_server.url)
+
+    # What the browser itself costs at rest, with an empty page: the floor under the page's
+    # idle figures.
+    blank = browser.new_page(browser.new_context())
+    blank.navigate("about:blank")
+    figure("idle_blank_pct", idle_percent(browser), "the browser alone, an empty page")
+    visible_hz = refresh_rate(blank)
+    figure("refresh_hz", visible_hz, "requestAnimationFrame in a visible tab")
+    blank.close()
+
+    page = browser.new_page(browser.new_context())
+    page.add_script_on_new_document(PROBE)
+    game = website.Game(page, server.url)
+    game.open()
+    game.wait_frame(lambda f: f.message_box() is not None, "the start prompt")
+    figure("idle_start_pct", idle_percent(browser), "goal under 1")
+
+    game.start()
+    figure("key_level1_ms", key_to_frame(page, game), "key event to the frame presented")
+    figure("frames_per_s_keys", key_flood_frames(page),
+           "frames/s under a flood of keys, never more than the refresh")
+    game.after(lambda: page.press("Escape"), lambda f: f.message_box() is not None,
+               "the pause message")
+    figure("idle_pause_pct", idle_percent(browser), "goal under 1")
+    page.close()
+
+    # 1 ms gravity needs the benchmark's copy of the program, which can set it.
+    if not bench_site or website.site_ready(bench_site):
+        for name in ("ticks_per_s", "cpu_1ms_pct", "frames_per_s", "key_1ms_ms"):
+            figure(name, -1, "no bench site (make bench-web builds it) to run 1 ms gravity")
+        return 0
+    with website.Server(bench_site) as bench_server:
+        context = browser.new_context()
+        page = browser.new_page(context)
         page.add_script_on_new_document(PROBE)
-        game = website.Game(page, server.url)
+        game = website.Game(page, bench_server.url)
         game.open()
-        game.wait_frame(lambda f: f.message_box() is not None, "the start prompt")
-        figure("idle_start_pct", idle_percent(browser), "goal under 1")
-
         game.start()
-        figure("key_level1_ms", key_to_frame(page, game), "key event to the frame presented")
-        figure("frames_per_s_keys", key_flood_frames(page),
-               "frames/s under a flood of keys, never more than the refresh")
-        game.after(lambda: page.press("Escape"), lambda f: f.message_box() is not None,
-                   "the pause message")
-        figure("idle_pause_pct", idle_percent(browser), "goal under 1")
-        game.after(lambda: page.press("Escape"), lambda f: f.message_box() is None,
-                   "the game again")
-
-        # 1 ms gravity needs the page's help: a way to set the interval and a tick counter.
-        hooks = page.evaluate("""!!(window.blockfall && typeof window.blockfall.setGravityMs
-            === 'function' && typeof window.blockfall.ticks === 'number')""")
-        if not hooks:
-            for name in ("ticks_per_s", "cpu_1ms_pct", "frames_per_s", "key_1ms_ms"):
-                figure(name, -1, "the page has no blockfall.setGravityMs(ms) and "
-                       "blockfall.ticks to run and count 1 ms gravity")
-            return 0
-        page.evaluate("window.blockfall.setGravityMs(1)")
-        ticks0, frames0 = page.evaluate("[window.blockfall.ticks, window.blockfall.frames]")
-        start = time.monotonic()
-        cpu = cpu_percent(browser, GRAVITY_SECONDS)
-        ticks1, frames1 = page.evaluate("[window.blockfall.ticks, window.blockfall.frames]")
-        seconds = time.monotonic() - start
-        figure("ticks_per_s", (ticks1 - ticks0) / seconds, "goal at least 950")
-        figure("cpu_1ms_pct", cpu)
-        figure("frames_per_s", (frames1 - frames0) / seconds, "never more than the refresh")
-        figure("key_1ms_ms", key_to_frame(page, game))
+        gravity_1ms(browser, context, page, game, visible_hz)
     return 0
 
 

@@ -2,9 +2,12 @@
 # Runs the loop benchmark (bench/loop, started by platforms/sdl/bench/SdlLoopBench.cpp) under
 # each display server the game supports and prints its figures side by side: X11 on an Xvfb of
 # its own, and Wayland under weston (its X11 backend, nested in a second Xvfb).
-# Usage: scripts/loop-bench.sh [build-dir]   (part of `make bench`)
+# With BROWSER_FIGURES, the "figure" lines of bench/browser_bench.py, the table has a Browser
+# column too.
+# Usage: scripts/loop-bench.sh [build-dir [BROWSER_FIGURES]]   (part of `make bench`)
 set -euo pipefail
 build_dir="${1:-build}"
+browser_figures="${2:-/dev/null}"
 bench="$build_dir/bench/blockfall_loop_bench"
 if [ ! -x "$bench" ]; then
     echo "loop-bench: $bench is missing (build the tests first)" >&2
@@ -52,22 +55,26 @@ XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$b
 
 figure() { awk -v n="$1" '$1 == "figure" && $2 == n { v = $3 } END { print (v == "" ? "-" : v) }' "$2"; }
 row() {
-    printf '| %-48s | %10s | %10s | %-10s |\n' "$1" "$(figure "$2" "$work/x11")" \
-        "$(figure "$2" "$work/wayland")" "$3"
+    printf '| %-48s | %10s | %10s | %10s | %-16s |\n' "$1" "$(figure "$2" "$work/x11")" \
+        "$(figure "$2" "$work/wayland")" "$(figure "$2" "$browser_figures")" "$3"
 }
+rule() { printf -- "-%.0s" $(seq "$1"); }
 echo
 echo "Loop figures by display server (medians where several were measured)"
-printf '| %-48s | %10s | %10s | %-10s |\n' "figure" "X11" "Wayland" "goal"
-printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..50})" "$(printf -- '-%.0s' {1..12})" \
-    "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..12})"
-row "start-up to first frame (ms)" startup_ms "< 150"
-row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5"
-row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5"
+printf '| %-48s | %10s | %10s | %10s | %-16s |\n' "figure" "X11" "Wayland" "Browser" "goal"
+printf '|%s|%s|%s|%s|%s|\n' "$(rule 50)" "$(rule 12)" "$(rule 12)" "$(rule 12)" "$(rule 18)"
+row "start-up to first frame (ms)" startup_ms "< 150, web < 300"
+row "  the browser's own, navigation to request (ms)" blank_request_ms ""
+row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5, web < 1"
+row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5, web < 1"
 row "1 ms gravity: ticks/s" ticks_per_s ">= 950"
 row "1 ms gravity: CPU (% of a core)" cpu_1ms_pct "< 15"
 row "1 ms gravity: frames/s" frames_per_s "<= refresh"
+row "1 ms gravity, hidden tab: ticks/s" ticks_per_s_hidden ""
 row "key press to presented frame, level 1 (ms)" key_level1_ms ""
 row "key press to presented frame, 1 ms gravity (ms)" key_1ms_ms ""
 row "threads besides the UI thread" threads ""
 row "  their CPU on the start screen (% of a core)" threads_idle_pct ""
 row "  their CPU at 1 ms gravity (% of a core)" threads_1ms_pct ""
+row "page, script and wasm, gzipped (KB)" transfer_kb "< 100"
+row "  fonts, gzipped (KB)" font_kb ""

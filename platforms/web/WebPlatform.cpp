@@ -139,6 +139,12 @@ EMSCRIPTEN_KEEPALIVE void web_frame() {
     fw::Guarded([](fw::Application& app) { app.PresentIfDirty(); });
 }
 
+// The timer ticks the application has delivered: a figure for the page's tools (benchmarks).
+EMSCRIPTEN_KEEPALIVE double web_ticks() {
+    const std::unique_ptr<fw::Application>& app = fw::App();
+    return app ? static_cast<double>(app->GetStats().ticksDelivered) : 0;
+}
+
 // Device pixels per frame pixel at a device pixel ratio: the desktop's rule for a density.
 EMSCRIPTEN_KEEPALIVE int web_scale_for_ratio(double devicePixelRatio) {
     return fw::ScaleFromDpi(96.0 * devicePixelRatio);

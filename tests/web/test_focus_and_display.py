@@ -11,6 +11,10 @@ def columns(cells):
     return sorted({c for c, _ in cells})
 
 
+def lowest_row(cells):
+    return max(r for _, r in cells)
+
+
 class FocusAndDisplay(base.WebCase):
     def test_focus_change_with_a_key_held_presses_nothing_and_repeats_count(self):
         self.game.open()
@@ -45,6 +49,27 @@ class FocusAndDisplay(base.WebCase):
                         lambda f: columns(f.occupied()) == [c - 2 for c in start_cols],
                         "the tetrimino a further column to the left after a repeat of Left")
         self.page.key("Left", False)
+
+    def test_hidden_tab_game_goes_on_and_is_shown_as_it_stands(self):
+        # Like a minimised window on the desktop, a tab behind another keeps its game running,
+        # at the pace the browser lets a hidden tab's timers go; shown again, the first frame
+        # is the game as it stands, and the keys act on it.
+        self.game.open()
+        start = self.game.start().occupied()
+        other = self.browser.new_page(self.context)
+        other.activate()
+        self.page.wait_for("document.visibilityState === 'hidden'", "the game's tab hidden")
+        ticks = self.page.evaluate("window.blockfall.ticks")
+        self.page.wait_until(lambda: self.page.evaluate("window.blockfall.ticks") >= ticks + 2,
+                             "two gravity ticks while the tab is hidden")
+        shown = self.game.after(self.page.activate,
+                                lambda f: lowest_row(f.occupied()) >= lowest_row(start) + 2,
+                                "the tetrimino two rows lower or more once the tab is shown")
+        other.close()
+        cols = columns(shown.occupied())
+        self.game.after(lambda: self.page.press("Left"),
+                        lambda f: columns(f.occupied()) == [c - 1 for c in cols],
+                        "the tetrimino one column to the left after Left")
 
     def test_device_pixel_ratio_2_is_crisp(self):
         self.page.set_metrics(700, 800, scale=2)

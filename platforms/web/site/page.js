@@ -13,8 +13,8 @@
 //   #touch     on-screen keys, shown only where the pointer is coarse; each
 //              <button data-key="..."> with one of Left, Right, Up, Down, Control, Space,
 //              Escape, Enter, F1 sends that key
-//   window.blockfall = { ready, frames }: ready turns true once the first frame is on the
-//              canvas, frames counts the frames presented
+//   window.blockfall = { ready, frames, ticks }: ready turns true once the first frame is on
+//              the canvas, frames counts the frames presented, ticks the timer ticks delivered
 // Keys reach the game as keydown and keyup events on the window, by their code and key.
 'use strict';
 
@@ -92,45 +92,57 @@
     b.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   });
 
+  // The files load side by side (index.html preloads them): the program is compiled while the
+  // fonts arrive, and started once both are there, for it measures its first text as it starts.
+  var programFailed = function(why) {
+    console.error(why);
+    fail('blockfall could not start: its program file blockfall.wasm did not load.');
+  };
+  var compiled = fetch('blockfall.wasm', {credentials: 'same-origin'}).then(function(response) {
+    if (!response.ok) throw new Error('blockfall.wasm: HTTP ' + response.status);
+    // Compiled as it streams in where the server names its type; else once it is all there.
+    if (WebAssembly.compileStreaming &&
+        response.headers.get('Content-Type') === 'application/wasm') {
+      return WebAssembly.compileStreaming(response);
+    }
+    return response.arrayBuffer().then(function(bytes) { return WebAssembly.compile(bytes); });
+  });
+  compiled.catch(function() {});
+  var faces = document.fonts ? Promise.all([
+    document.fonts.load('17pt "Blockfall Sans"'),
+    document.fonts.load('bold 15pt "Blockfall Sans"'),
+  ]).catch(function() {}) : Promise.resolve();
+
   window.Module = {
     canvas: document.getElementById('screen'),
     showMessage: fail,
     toggleFullscreen: toggleFullscreen,
     instantiateWasm: function(imports, receive) {
-      var broken = function(why) {
-        console.error(why);
-        fail('blockfall could not start: its program file blockfall.wasm did not load.');
-      };
-      fetch('blockfall.wasm', {credentials: 'same-origin'}).then(function(response) {
-        if (!response.ok) throw new Error('blockfall.wasm: HTTP ' + response.status);
-        return response.arrayBuffer();
-      }).then(function(bytes) {
-        return WebAssembly.instantiate(bytes, imports);
-      }).then(function(result) {
-        receive(result.instance, result.module);
-      }, broken);
+      Promise.all([compiled, faces]).then(function(ready) {
+        return WebAssembly.instantiate(ready[0], imports).then(function(instance) {
+          return [instance, ready[0]];
+        });
+      }).then(function(made) { receive(made[0], made[1]); }, programFailed);
       return {};
     },
     onAbort: function() {
       fail('blockfall stopped on an internal error.');
     },
   };
+  // The timer ticks the program has delivered, read from it when asked once it runs.
+  Object.defineProperty(hook, 'ticks', {
+    enumerable: true,
+    get: function() { return hook.ready ? window.Module._web_ticks() : 0; },
+  });
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch(function() {});
   }
 
-  // The program measures its first text as it starts: the page's face must be there by then.
-  var faces = document.fonts ? Promise.all([
-    document.fonts.load('17pt "Blockfall Sans"'),
-    document.fonts.load('bold 15pt "Blockfall Sans"'),
-  ]) : Promise.resolve();
-  faces.catch(function() {}).then(function() {
-    var script = document.createElement('script');
-    script.src = 'blockfall.js';
-    script.onerror = function() {
-      fail('blockfall could not start: its program file blockfall.js did not load.');
-    };
-    document.body.appendChild(script);
-  });
+  var script = document.createElement('script');
+  script.src = 'blockfall.js';
+  script.onerror = function() {
+    fail('blockfall could not start: its program file blockfall.js did not load.');
+  };
+  document.body.appendChild(script);
 })();
