@@ -198,10 +198,11 @@ leak-check: build-tests
 # The browser: Debian's emscripten builds the program into $(WEB_DIR), which assembles the static
 # site in $(WEB_SITE_DIR) (the page, blockfall.js and .wasm, icons, manifest, service worker,
 # font); the icons come from the native make_icons. `make serve-web` serves the site on the
-# loopback address. The unit tests built for the browser run under node in $(WEB_TEST_DIR).
+# loopback address. The unit tests built for the browser run under node from the same tree, which
+# compiles the framework and the game once for both.
 WEB_DIR ?= build-emscripten
 WEB_SITE_DIR ?= build-web
-WEB_TEST_DIR ?= build-web-tests
+WEB_TEST_DIR ?= $(WEB_DIR)
 WEB_PORT ?= 8000
 # Debian's emscripten runs its JavaScript tools with node; they find their modules there only.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
