@@ -136,10 +136,12 @@ class WaylandPlayTest : public WaylandTest {
     void Start() {
         ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
             << "the game never showed its start screen";
-        weston_.X().Focus(weston_.Output());
-        weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
-                      lastOrigin_.y + kBoardTop + kBoardHeight / 2);
+        // As in the keys test: the keyboard is the game's only once a click has activated its
+        // window, which a loaded compositor may miss, so each attempt clicks again.
         for (int attempt = 0; attempt < 30 && (start_.size() != 4 || IsSquare(start_)); ++attempt) {
+            weston_.X().Focus(weston_.Output());
+            weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
+                          lastOrigin_.y + kBoardTop + kBoardHeight / 2);
             weston_.X().Press(Key::Return);
             const auto playing = WaitForWindow(
                 [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; },
