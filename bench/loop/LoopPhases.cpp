@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/loop/FastLevel.h"
 #include "bench/loop/LoopBench.h"
 #include "bench/loop/LoopFigures.h"
 #include "framework/Application.h"
@@ -13,7 +14,6 @@
 #include "framework/Keys.h"
 #include "framework/Platform.h"
 #include "framework/TTimer.h"
-#include "framework/Text.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
@@ -21,7 +21,6 @@ namespace loopbench {
 
 namespace {
 
-constexpr int kFastLevel = 13;
 constexpr int kKeyIntervalMs = 100;
 constexpr int kLevel1Keys = 50;
 
@@ -113,23 +112,6 @@ class LoopPhases {
         if (sent_ >= keys) return true;
         probe_.PressArrow(sent_++ % 2 == 0);
         return false;
-    }
-    // Level 13, as a game that got there has it: 1 ms gravity and a 200 ms lock delay.
-    void SetFastLevel() {
-        game.level = kFastLevel;
-        std::int32_t goal = 4;
-        std::int32_t total = 0;
-        for (int l = 1; l < kFastLevel; ++l) {
-            total += goal;
-            goal = goal * 3 / 2;
-        }
-        game.levelGoal = goal;
-        game.levelLines = 0;
-        game.totalLines = total;
-        Form1->ttm_fall->SetInterval(1);
-        Form1->ttm_move->SetInterval(200);
-        Form1->current_level->SetCaption(fw::IntToStr(game.level));
-        Form1->next_level->SetCaption(fw::IntToStr(game.levelGoal - game.levelLines));
     }
     // A new game at level 13; with keys, an arrow key every 100 ms through the phase.
     void BeginFastGravity() {
