@@ -144,6 +144,18 @@ def cpu_percent(browser, seconds):
     return 100.0 * used / CLOCK_TICKS / (time.monotonic() - start)
 
 
+def processes_and_threads(root):
+    """How many processes the browser's tree has, and how many threads they run in all."""
+    pids = process_tree(root)
+    threads = 0
+    for pid in pids:
+        try:
+            threads += len(os.listdir("/proc/%d/task" % pid))
+        except OSError:
+            pass
+    return len(pids), threads
+
+
 def idle_percent(browser):
     """Idle CPU: the lowest of four windows. Other load on the machine and the browser's own
     housekeeping (closing earlier tabs, say) only ever add to a window, never take away."""
@@ -326,6 +338,11 @@ def measure(browser, server, blank_server, bench_site):
     game.open()
     game.wait_frame(lambda f: f.message_box() is not None, "the start prompt")
     figure("idle_start_pct", idle_percent(browser), "goal under 1")
+    # The game runs on the page's one thread; the browser adds its own processes and threads
+    # (the tab's renderer, the GPU and network services, their worker pools).
+    processes, threads = processes_and_threads(browser.process.pid)
+    figure("browser_processes", processes, "the browser's, with the game's tab open")
+    figure("browser_threads", threads, "in all the browser's processes")
 
     game.start()
     figure("key_level1_ms", key_to_frame(page, game), "key event to the frame presented")
