@@ -40,22 +40,26 @@ run: build
 build-tests: test-deps configure-tests
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 
-# `make test` runs in phases, one line each with its time; a phase's output goes to
-# build-logs/<phase>.log, printed when the phase fails (scripts/test-phase.sh). A new phase is
-# one more line here.
+# `make test` runs in phases, one line each with its time as it ends; a phase's output goes to
+# build-logs/<phase>.log, printed when the phase fails (scripts/test-phase.sh). Each tree's tests
+# run beside the build of the next tree (scripts/test-phases.sh), never two phases on one tree:
+# the browser's phases use the release tree only once its own tests have ended, and the Windows
+# tests (which use the release tree's wine tests) run last, alone.
 PHASE = scripts/test-phase.sh
+PHASES = scripts/test-phases.sh
+SUBMAKE = $(MAKE) --no-print-directory
 TEST_START := $(shell date +%s)
 
 test: test-deps
-	@echo "make test: each phase logs to build-logs/<phase>.log"
-	@$(PHASE) release-build -- $(MAKE) --no-print-directory build-tests
-	@$(PHASE) release-tests -- $(MAKE) --no-print-directory test-release
-	@$(PHASE) sanitizers-build -- $(MAKE) --no-print-directory build-sanitized
-	@$(PHASE) sanitizers-tests -- $(MAKE) --no-print-directory test-sanitized
-	@$(PHASE) windows-build -- $(MAKE) --no-print-directory windows-tests
-	@$(PHASE) windows-tests -- $(MAKE) --no-print-directory test-windows
-	@$(PHASE) browser-build -- $(MAKE) --no-print-directory web web-tests
-	@$(PHASE) browser-tests -- $(MAKE) --no-print-directory test-web test-web-e2e
+	@echo "make test: each phase logs to build-logs/<phase>.log and prints its line as it ends"
+	@$(PHASE) release-build -- $(SUBMAKE) build-tests
+	@$(PHASES) release-tests -- $(SUBMAKE) test-release :: \
+		sanitizers-build -- $(SUBMAKE) build-sanitized
+	@$(PHASES) sanitizers-tests -- $(SUBMAKE) test-sanitized :: \
+		browser-build -- $(SUBMAKE) web web-tests
+	@$(PHASES) browser-tests -- $(SUBMAKE) test-web test-web-e2e :: \
+		windows-build -- $(SUBMAKE) windows-tests
+	@$(PHASE) windows-tests -- $(SUBMAKE) test-windows
 	@s=$$(($$(date +%s) - $(TEST_START))); echo "make test: every phase passed in $$((s / 60))m$$((s % 60))s"
 
 # The release tree's tests (the wine tests run in the Windows phase, the web ones in the
@@ -149,7 +153,7 @@ screenshot: test-deps configure-tests
 
 # The test suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # every finding fatal. Tests under Xvfb (e2e), Wine and of packaging run in the release tree only,
-# and are not built here.
+# and are not built here. Line tables (-g1) are all the reports need to name files and lines.
 SAN_DIR ?= build-asan
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
@@ -159,7 +163,7 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 .PHONY: build-sanitized test-sanitized soak fuzz leak-check
 
 build-sanitized: test-deps
-	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 		-DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
 		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON \
 		-DBLOCKFALL_PROGRAM_TESTS=OFF >/dev/null
@@ -181,7 +185,7 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@scripts/install-deps.sh fuzz
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLOCKFALL_LIBFUZZER=ON \
 		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
 	@$(CMAKE_BUILD) $(FUZZ_DIR) -j $(JOBS) --target blockfall_fuzz
