@@ -32,6 +32,7 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 LOADS = 5
 IDLE_SECONDS = 6.0
 GRAVITY_SECONDS = 5.0
+WARM_UP_SECONDS = 2.0
 KEY_PRESSES = 40
 
 # Injected before the page's own scripts: notes when window.blockfall.ready first turns true,
@@ -265,16 +266,23 @@ def gravity_1ms(browser, context, page, game, visible_hz):
     of its window, and what the player finds on coming back."""
     page.evaluate("Module._web_bench_fast_gravity()")
 
-    def rates(what):
+    def rates(what, seconds=GRAVITY_SECONDS):
         ticks0, frames0, t0 = counters(page)
-        cpu = cpu_percent(browser, GRAVITY_SECONDS)
+        cpu = cpu_percent(browser, seconds)
         ticks1, frames1, t1 = counters(page)
         seconds = (t1 - t0) / 1000
         tps, fps = (ticks1 - ticks0) / seconds, (frames1 - frames0) / seconds
-        print("1 ms gravity, %s tab, over %.1f s: %.0f ticks/s, %.1f frames/s, CPU %.1f %% of "
-              "a core" % (what, seconds, tps, fps, cpu))
+        running = "running" if game.frame().message_box() is None else "OVER"
+        print("1 ms gravity, %s tab, over %.1f s (game %s): %.0f ticks/s, %.1f frames/s, "
+              "CPU %.1f %% of a core" % (what, seconds, running, tps, fps, cpu))
         return tps, fps, cpu
 
+    # The browser runs the program's code first as its quick compiler made it, and compiles
+    # what runs often again, optimised, once it has run a while: the first seconds measure that
+    # changeover, not the loop. They are reported apart.
+    tps, _, _ = rates("visible, first", WARM_UP_SECONDS)
+    figure("ticks_per_s_first", tps, "the first %.0f s, while the browser optimises the code"
+           % WARM_UP_SECONDS)
     tps, fps, cpu = rates("visible")
     figure("ticks_per_s", tps, "goal at least 950")
     figure("cpu_1ms_pct", cpu)

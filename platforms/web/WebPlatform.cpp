@@ -13,6 +13,7 @@
 #include "framework/FocusKeyFilter.h"
 #include "framework/Platform.h"
 #include "framework/WindowPlacement.h"
+#include "platforms/web/WakePlan.h"
 #include "platforms/web/WebBackend.h"
 #include "platforms/web/WebKeys.h"
 #include "platforms/web/WebPage.h"
@@ -35,6 +36,11 @@ FocusKeyFilter& KeyFilter() {
     return filter;
 }
 
+WakePlan& Wakes() {
+    static WakePlan plan;
+    return plan;
+}
+
 // Asks the page for what the application needs next: a wake at its next tick, and a frame
 // when the form waits to be shown.
 void ScheduleNext(Application& app) {
@@ -43,9 +49,7 @@ void ScheduleNext(Application& app) {
         return;
     }
     if (const auto due = app.NextTickUs()) {
-        const std::int64_t waitUs = std::max<std::int64_t>(0, *due - app.GetClock().nowUs());
-        // Rounded up: a wake before the tick is due would only have to wait again.
-        web_schedule_wake(static_cast<int>((waitUs + 999) / 1000));
+        web_schedule_wake(Wakes().DelayMs(app.GetClock().nowUs(), *due));
     } else {
         web_schedule_wake(-1);
     }
@@ -131,7 +135,10 @@ EMSCRIPTEN_KEEPALIVE void web_resized(int width, int height) {
 
 // The wake asked for with web_schedule_wake.
 EMSCRIPTEN_KEEPALIVE void web_wake() {
-    fw::Guarded([](fw::Application& app) { app.Step(nullptr); });
+    fw::Guarded([](fw::Application& app) {
+        fw::Wakes().Woke(app.GetClock().nowUs());
+        app.Step(nullptr);
+    });
 }
 
 // The display's refresh asked for with web_request_frame.
