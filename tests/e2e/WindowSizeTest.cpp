@@ -139,15 +139,16 @@ TEST_P(DesktopScaleTest, WindowShowsTheGameEnlargedWithCrispSquares) {
     const Size size = x.ClientSize(window);
     EXPECT_EQ(size.width, kClientWidth * n);
     EXPECT_EQ(size.height, kClientHeight * n);
-    const auto shown = WaitFor([&] { return x.Grab(window); },
-                               [&](const Capture& c) {
-                                   return c.width == kClientWidth * n &&
-                                          BoardIsPainted(Shrunk(c, n)) &&
-                                          FindMessageBox(Shrunk(c, n)).has_value();
+    const auto shown = WaitFor([&] { return x.GrabIfReadable(window); },
+                               [&](const std::optional<Capture>& c) {
+                                   return c && c->width == kClientWidth * n &&
+                                          BoardIsPainted(Shrunk(*c, n)) &&
+                                          FindMessageBox(Shrunk(*c, n)).has_value();
                                });
     ASSERT_TRUE(shown) << "the window never showed the start screen at scale " << n;
-    EXPECT_EQ(MixedSquares(*shown, n), 0) << "blended or shifted pixels";
-    const Rect box = *FindMessageBox(Shrunk(*shown, n));
+    const Capture& picture = **shown;
+    EXPECT_EQ(MixedSquares(picture, n), 0) << "blended or shifted pixels";
+    const Rect box = *FindMessageBox(Shrunk(picture, n));
     EXPECT_NEAR(box.left + box.width / 2, kMessageCentreX, 1);
     EXPECT_NEAR(box.top + box.height / 2, kMessageCentreY, 1);
 }

@@ -29,17 +29,21 @@ class GameSession {
 
     // The first picture that satisfies `condition`, polled until `timeout`. A picture counts
     // only when the next capture shows it unchanged, so a frame caught while the game is still
-    // presenting it is never taken for what the game shows.
+    // presenting it is never taken for what the game shows. While the window cannot be read
+    // (it is being resized or moved into place) there is no picture yet.
     template <class Condition>
     std::optional<Capture> WaitForPicture(Condition condition,
                                           std::chrono::milliseconds timeout = kPatience) {
-        return WaitFor([this] { return Grab(); },
-                       [&](const Capture& c) {
-                           if (!condition(c)) return false;
-                           std::this_thread::sleep_for(kPollInterval);
-                           return Grab().pixels == c.pixels;
-                       },
-                       timeout);
+        const auto found = WaitFor([this] { return x_.GrabIfReadable(window_); },
+                                   [&](const std::optional<Capture>& c) {
+                                       if (!c || !condition(*c)) return false;
+                                       std::this_thread::sleep_for(kPollInterval);
+                                       const auto again = x_.GrabIfReadable(window_);
+                                       return again && again->pixels == c->pixels;
+                                   },
+                                   timeout);
+        if (!found) return std::nullopt;
+        return *found;
     }
 
   private:

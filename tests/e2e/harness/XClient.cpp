@@ -317,6 +317,15 @@ void XClient::Release(Key key) {
     XSync(display_, False);
 }
 
+std::optional<Capture> XClient::GrabIfReadable(WindowId window) {
+    try {
+        return Grab(window);
+    } catch (const XError& e) {
+        if (e.Code() == BadMatch) return std::nullopt;
+        throw;
+    }
+}
+
 Capture XClient::Grab(WindowId window) {
     const Size size = ClientSize(window);
     lastErrorCode = 0;

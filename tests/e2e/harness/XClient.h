@@ -115,6 +115,9 @@ class XClient {
     bool Repeats(Key key);
     // The window's client area as the server holds it. The window must lie fully on the screen.
     Capture Grab(WindowId window);
+    // The same, or nothing while the server cannot read the window: being resized or moved, or
+    // partly off the screen until the game has placed it again, it fails the read (BadMatch).
+    std::optional<Capture> GrabIfReadable(WindowId window);
 
   private:
     _XDisplay* display_ = nullptr;
