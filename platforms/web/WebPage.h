@@ -12,9 +12,9 @@ void web_set_design_size(int width, int height);
 void web_present(const std::uint8_t* rgba, int width, int height);
 // Asks for one call of web_frame at the display's next refresh (once, however often asked).
 void web_request_frame();
-// Asks for one call of web_wake after `delayMs` milliseconds, replacing an earlier request;
-// a negative delay withdraws it.
-void web_schedule_wake(int delayMs);
+// Asks for one call of web_wake(ticket) after `delayMs` milliseconds (0: as soon as the page's
+// other tasks allow).
+void web_schedule_wake(int delayMs, std::uint32_t ticket);
 // Shows the one line of a fatal error on the page.
 void web_report_fatal(const char* line);
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "framework/Application.h"
 #include "framework/Errors.h"
@@ -14,6 +15,7 @@
 #include "framework/Platform.h"
 #include "framework/WindowPlacement.h"
 #include "platforms/web/WakePlan.h"
+#include "platforms/web/WakeTickets.h"
 #include "platforms/web/WebBackend.h"
 #include "platforms/web/WebKeys.h"
 #include "platforms/web/WebPage.h"
@@ -41,17 +43,30 @@ WakePlan& Wakes() {
     return plan;
 }
 
+WakeTickets& Tickets() {
+    static WakeTickets tickets;
+    return tickets;
+}
+
+void AskForWake(std::optional<int> delayMs) {
+    if (!delayMs) {
+        Tickets().Withdraw();
+        return;
+    }
+    web_schedule_wake(*delayMs, Tickets().Issue());
+}
+
 // Asks the page for what the application needs next: a wake at its next tick, and a frame
 // when the form waits to be shown.
 void ScheduleNext(Application& app) {
     if (app.Terminated()) {
-        web_schedule_wake(-1);
+        AskForWake(std::nullopt);
         return;
     }
     if (const auto due = app.NextTickUs()) {
-        web_schedule_wake(Wakes().DelayMs(app.GetClock().nowUs(), *due));
+        AskForWake(Wakes().DelayMs(app.GetClock().nowUs(), *due));
     } else {
-        web_schedule_wake(-1);
+        AskForWake(std::nullopt);
     }
     const TForm* form = app.MainForm();
     if (form && form->NeedsPaint()) web_request_frame();
@@ -72,7 +87,7 @@ void Guarded(Body body) {
     } catch (const std::exception& e) {
         ReportFatal(std::string("internal error: ") + e.what());
     }
-    web_schedule_wake(-1);
+    AskForWake(std::nullopt);
     app.reset();
 }
 
@@ -133,12 +148,19 @@ EMSCRIPTEN_KEEPALIVE void web_resized(int width, int height) {
     });
 }
 
-// The wake asked for with web_schedule_wake.
-EMSCRIPTEN_KEEPALIVE void web_wake() {
+// A wake asked for with web_schedule_wake; one that is not the latest asked for is stale.
+EMSCRIPTEN_KEEPALIVE void web_wake(std::uint32_t ticket) {
+    if (!fw::Tickets().IsLatest(ticket)) return;
     fw::Guarded([](fw::Application& app) {
         fw::Wakes().Woke(app.GetClock().nowUs());
         app.Step(nullptr);
     });
+}
+
+// Handles what is due now and asks for the next wake, as a wake does: for a caller that changed
+// the timers outside the page's events (the benchmark's hook).
+void web_step_now() {
+    fw::Guarded([](fw::Application& app) { app.Step(nullptr); });
 }
 
 // The display's refresh asked for with web_request_frame.

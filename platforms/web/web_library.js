@@ -11,7 +11,6 @@ mergeInto(LibraryManager.library, {
     frameHeight: 0,
     scale: 1,
     frameRequested: false,
-    wakeTask: 0,
     wakeChannel: null,
     textContext: null,
 
@@ -87,11 +86,6 @@ mergeInto(LibraryManager.library, {
       Web.withStrings([e.code || ''], function(s) { Module['_web_key_up'](s[0]); });
     },
 
-    wake: function() {
-      Web.wakeTask = 0;
-      Module['_web_wake']();
-    },
-
     textCanvas: function(width, height) {
       if (!Web.textContext) {
         var canvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1)
@@ -125,11 +119,12 @@ mergeInto(LibraryManager.library, {
     // 4 ms or more once timeouts nest, too slow for a 1 ms timer.
     Web.wakeChannel = new MessageChannel();
     Web.wakeChannel.port1.onmessage = function(e) {
-      if (e.data.task !== Web.wakeTask) return;
+      var ticket = e.data.ticket;
+      var wake = function() { Module['_web_wake'](ticket); };
       if (e.data.delay === 0) {
-        Web.wake();
+        wake();
       } else {
-        setTimeout(function() { if (Web.wakeTask === e.data.task) Web.wake(); }, e.data.delay);
+        setTimeout(wake, e.data.delay);
       }
     };
   },
@@ -162,7 +157,10 @@ mergeInto(LibraryManager.library, {
     var hook = window['blockfall'];
     if (hook) {
       hook['frames'] += 1;
-      hook['ready'] = true;
+      if (!hook['ready']) {
+        hook['ready'] = true;
+        if (Module['onFirstFrame']) Module['onFirstFrame']();
+      }
     }
   },
 
@@ -177,15 +175,13 @@ mergeInto(LibraryManager.library, {
   },
 
   web_schedule_wake__deps: ['$Web'],
-  web_schedule_wake: function(delayMs) {
-    var task = ++Web.wakeTask;
-    if (delayMs < 0) return;
+  // The program passes on only the wake with its latest ticket; stale ones cost a call.
+  web_schedule_wake: function(delayMs, ticket) {
     var sched = window['scheduler'];
     if (sched && sched['postTask']) {
-      sched['postTask'](function() { if (Web.wakeTask === task) Web.wake(); },
-                        {'delay': delayMs});
+      sched['postTask'](function() { Module['_web_wake'](ticket); }, {'delay': delayMs});
     } else {
-      Web.wakeChannel.port2.postMessage({task: task, delay: delayMs});
+      Web.wakeChannel.port2.postMessage({ticket: ticket, delay: delayMs});
     }
   },
 

@@ -6,10 +6,10 @@
 
 #include "bench/loop/FastLevel.h"
 
-extern "C" void web_wake();
+extern "C" void web_step_now();
 
 // Call once a game is running. The wake that follows asks the page for the next, now 1 ms away.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_bench_fast_gravity() {
     loopbench::SetFastLevel();
-    web_wake();
+    web_step_now();
 }
