@@ -18,18 +18,9 @@ void WebBackend::SetClientSize(int width, int height) {
 }
 
 void WebBackend::Present(const Bitmap& frame) {
-    const std::size_t count = static_cast<std::size_t>(frame.Width()) * frame.Height();
-    rgba_.resize(count * 4);
-    const std::uint32_t* src = frame.Pixels();
-    std::uint8_t* dst = rgba_.data();
-    for (std::size_t i = 0; i < count; ++i, dst += 4) {
-        const std::uint32_t p = src[i];
-        dst[0] = static_cast<std::uint8_t>(p >> 16);
-        dst[1] = static_cast<std::uint8_t>(p >> 8);
-        dst[2] = static_cast<std::uint8_t>(p);
-        dst[3] = 255;
-    }
-    web_present(rgba_.data(), frame.Width(), frame.Height());
+    const PixelRect changed = canvas_.Update(frame);
+    web_present(canvas_.Bytes(), canvas_.Width(), canvas_.Height(), changed.left, changed.top,
+                changed.width, changed.height);
 }
 
 }  // namespace fw

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "framework/Backend.h"
+#include "platforms/web/CanvasCopy.h"
 
 namespace fw {
 
@@ -16,13 +16,15 @@ class WebBackend final : public Backend {
     void SetClientSize(int width, int height) override;
     void SetIcon(const TIcon&) override {}  // the page carries its icon
     std::optional<InputEvent> WaitEvent(std::int64_t) override { return std::nullopt; }
-    // Copies the frame into the canvas; the page sizes and scales the canvas to it.
+    // Puts what changed of the frame on the canvas; the page sizes and scales the canvas to it.
     void Present(const Bitmap& frame) override;
+    // The browser dropped the canvas's picture: the next frame is put whole.
+    void CanvasLost() { canvas_.Forget(); }
     // The browser paces frames itself, once per display refresh.
     int RefreshHz() const override { return 60; }
 
   private:
-    std::vector<std::uint8_t> rgba_;  // the frame as the canvas takes it: R, G, B, A bytes
+    CanvasCopy canvas_;
 };
 
 }  // namespace fw

@@ -95,10 +95,18 @@ void Deliver(Application& app, InputEvent ev) {
     app.Step(&ev);
 }
 
+// The backend the application was given, for the page's news about the canvas.
+WebBackend*& TheBackend() {
+    static WebBackend* backend = nullptr;
+    return backend;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> MakePlatformBackend(const std::string&) {
-    return std::make_unique<WebBackend>();
+    auto backend = std::make_unique<WebBackend>();
+    TheBackend() = backend.get();
+    return backend;
 }
 
 int RunMessageLoop(std::unique_ptr<Application> app) {
@@ -141,6 +149,14 @@ EMSCRIPTEN_KEEPALIVE void web_focus_lost() {
     fw::KeyFilter().FocusLost();
 }
 
+// The browser dropped the canvas's picture and gave it back blank: the next frame is put whole.
+EMSCRIPTEN_KEEPALIVE void web_canvas_restored() {
+    fw::Guarded([](fw::Application& app) {
+        fw::TheBackend()->CanvasLost();
+        fw::Deliver(app, fw::InputEvent{fw::InputEvent::Kind::Exposed});
+    });
+}
+
 // The window's client area changed size (full screen entered or left), in frame pixels.
 EMSCRIPTEN_KEEPALIVE void web_resized(int width, int height) {
     fw::Guarded([&](fw::Application& app) {
@@ -165,7 +181,11 @@ void web_step_now() {
 
 // The display's refresh asked for with web_request_frame.
 EMSCRIPTEN_KEEPALIVE void web_frame() {
-    fw::Guarded([](fw::Application& app) { app.PresentIfDirty(); });
+    fw::Guarded([](fw::Application& app) {
+        app.Step(nullptr);
+        app.PresentIfDirty();
+        app.Step(nullptr);
+    });
 }
 
 // The timer ticks the application has delivered: a figure for the page's tools (benchmarks).

@@ -102,7 +102,13 @@ mergeInto(LibraryManager.library, {
   web_open_window__deps: ['$Web'],
   web_open_window: function(width, height, caption) {
     Web.canvas = Module['canvas'] || document.getElementById('screen');
-    Web.context = Web.canvas.getContext('2d', {alpha: false});
+    // Desynchronized: the canvas goes to the screen without a commit of the page's layers, which
+    // held the page's thread 1 to 1.5 ms at every frame (and the timer's ticks with it).
+    Web.context = Web.canvas.getContext('2d', {alpha: false, desynchronized: true});
+    // A canvas whose picture the browser dropped (to free memory, say) comes back blank.
+    Web.canvas.addEventListener('contextrestored', function() {
+      Module['_web_canvas_restored']();
+    });
     Web.designWidth = Web.frameWidth = width;
     Web.designHeight = Web.frameHeight = height;
     Web.canvas.width = width;
@@ -141,7 +147,7 @@ mergeInto(LibraryManager.library, {
   },
 
   web_present__deps: ['$Web'],
-  web_present: function(rgba, width, height) {
+  web_present: function(rgba, width, height, left, top, w, h) {
     if (Web.canvas.width !== width || Web.canvas.height !== height) {
       Web.canvas.width = width;
       Web.canvas.height = height;
@@ -151,9 +157,11 @@ mergeInto(LibraryManager.library, {
       Web.frameHeight = height;
       Web.fitCanvas();
     }
-    // A fresh view each time: the heap's buffer is replaced when memory grows.
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Web.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (w > 0 && h > 0) {
+      // A fresh view each time: the heap's buffer is replaced when memory grows.
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      Web.context.putImageData(new ImageData(pixels, width, height), 0, 0, left, top, w, h);
+    }
     var hook = window['blockfall'];
     if (hook) {
       hook['frames'] += 1;
