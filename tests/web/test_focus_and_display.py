@@ -71,6 +71,23 @@ class FocusAndDisplay(base.WebCase):
                         lambda f: columns(f.occupied()) == [c - 1 for c in cols],
                         "the tetrimino one column to the left after Left")
 
+    def test_canvas_restored_blank_is_painted_whole_again(self):
+        # Frames put only what changed; a canvas the browser gives back blank (after dropping
+        # its picture to free memory) must get the whole picture again, though nothing in the
+        # game changed.
+        self.game.open()
+        shown = self.game.wait_frame(lambda f: f.message_box() is not None,
+                                     "the start prompt on the canvas")
+        self.page.evaluate("""(() => {
+            const canvas = document.getElementById('screen');
+            const context = canvas.getContext('2d');
+            context.fillStyle = '#000';
+            context.fillRect(0, 0, canvas.width, canvas.height);
+            canvas.dispatchEvent(new Event('contextrestored'));
+        })()""")
+        self.game.wait_frame(lambda f: f.rgb == shown.rgb,
+                             "the start screen whole again after the canvas was restored blank")
+
     def test_device_pixel_ratio_2_is_crisp(self):
         self.page.set_metrics(700, 800, scale=2)
         self.game.open()
