@@ -179,7 +179,11 @@ void web_step_now() {
     fw::Guarded([](fw::Application& app) { app.Step(nullptr); });
 }
 
-// The display's refresh asked for with web_request_frame.
+// The display's refresh asked for with web_request_frame. The ticks due are handled before the
+// frame is composed, so that it shows them, and again once it is put: composing and putting it,
+// and the browser's own work on the frame after this call, hold the page's thread for about a
+// millisecond, and a tick due meanwhile would wait for the next wake, often more than a period
+// late and so lost (no tick is made up).
 EMSCRIPTEN_KEEPALIVE void web_frame() {
     fw::Guarded([](fw::Application& app) {
         app.Step(nullptr);
