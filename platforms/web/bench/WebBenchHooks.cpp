@@ -8,7 +8,8 @@
 
 extern "C" void web_step_now();
 
-// Call once a game is running. The wake that follows asks the page for the next, now 1 ms away.
+// Call once a game is running. The step that follows asks the page for the next wake, now
+// 1 ms away.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_bench_fast_gravity() {
     loopbench::SetFastLevel();
     web_step_now();

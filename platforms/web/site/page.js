@@ -145,7 +145,6 @@
     get: function() { return hook.ready ? window.Module._web_ticks() : 0; },
   });
 
-
   var script = document.createElement('script');
   script.src = 'blockfall.js';
   script.onerror = function() {

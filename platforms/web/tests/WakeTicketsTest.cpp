@@ -15,7 +15,6 @@ struct Page {
     fw::WakeTickets tickets;
     std::multimap<int, std::uint32_t> pending;  // due time -> ticket
     int now = 0;
-    int runs = 0;
 
     void Ask(int delay) { pending.emplace(now + delay, tickets.Issue()); }
 
@@ -26,7 +25,6 @@ struct Page {
         const std::uint32_t ticket = first->second;
         pending.erase(first);
         if (!tickets.IsLatest(ticket)) return false;
-        ++runs;
         Ask(nextDelay);
         return true;
     }
