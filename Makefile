@@ -149,7 +149,7 @@ icons: deps configure
 .PHONY: screenshot
 screenshot: test-deps configure-tests
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
-	./$(BUILD_DIR)/tests/e2e/blockfall_screenshot docs/screenshot.png
+	./$(BUILD_DIR)/tools/session/blockfall_screenshot docs/screenshot.png
 
 # The test suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # every finding fatal. Tests under Xvfb (e2e), Wine and of packaging run in the release tree only,

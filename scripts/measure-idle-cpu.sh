@@ -14,7 +14,7 @@ case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
 
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir" --target blockfall_session >/dev/null
-session_tool=$build_dir/tests/e2e/blockfall_session
+session_tool=$build_dir/tools/session/blockfall_session
 
 # The tool prints "pid <n>" and "display :<n>", then holds game and display until its stdin
 # closes.

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "FailureCapture.h"
+#include "harness/FailureCapture.h"
 #include "harness/GameSession.h"
 #include "harness/Pieces.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "FailureCapture.h"
+#include "harness/FailureCapture.h"
 #include "harness/GameScreen.h"
 #include "harness/GameSession.h"
 

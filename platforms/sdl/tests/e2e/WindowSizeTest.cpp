@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "FailureCapture.h"
+#include "harness/FailureCapture.h"
 #include "harness/GameProcess.h"
 #include "harness/GameScreen.h"
 #include "harness/GameSession.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "FailureCapture.h"
+#include "harness/FailureCapture.h"
 #include "harness/GameScreen.h"
 #include "harness/GameSession.h"
 
