@@ -18,4 +18,8 @@ void SetProgramName(const std::string& name) {
     Name() = name;
 }
 
+std::string FatalLine(const std::string& what) {
+    return Name() + ": " + what;
+}
+
 }  // namespace fw

@@ -15,4 +15,8 @@ class FatalError : public std::runtime_error {
 const std::string& ProgramName();
 void SetProgramName(const std::string& name);
 
+// The line that tells the user of a fatal error: "<program>: <what>". Every platform's report
+// of a fatal error writes this line, so a user and a test meet one format.
+std::string FatalLine(const std::string& what);
+
 }  // namespace fw

@@ -16,7 +16,7 @@ int RunMessageLoop(std::unique_ptr<Application> app) {
 }
 
 void ReportFatal(const std::string& line) {
-    std::cerr << ProgramName() << ": " << line << '\n';
+    std::cerr << FatalLine(line) << '\n';
 }
 
 }  // namespace fw

@@ -21,7 +21,7 @@ bool ignoreProtocolErrors = false;
 // Xlib's handlers must not return into Xlib after a fatal error, nor throw through it: the
 // line is written directly and the process ends here.
 [[noreturn]] void EndWith(const std::string& what) {
-    const std::string line = ProgramName() + ": " + what + "\n";
+    const std::string line = FatalLine(what) + "\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
     _exit(1);
 }

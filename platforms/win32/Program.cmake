@@ -12,8 +12,8 @@ set_source_files_properties(
     PROPERTIES OBJECT_DEPENDS
                "${CMAKE_SOURCE_DIR}/data/blockfall.ico;${CMAKE_BINARY_DIR}/blockfall.manifest")
 
-add_executable(blockfall WIN32 main.cpp ${CMAKE_BINARY_DIR}/blockfall.rc)
-target_link_libraries(blockfall PRIVATE game)
+set_target_properties(blockfall PROPERTIES WIN32_EXECUTABLE ON)
+target_sources(blockfall PRIVATE ${CMAKE_BINARY_DIR}/blockfall.rc)
 target_include_directories(blockfall PRIVATE ${CMAKE_SOURCE_DIR})
 # Strip the symbols: the shipped program does not need them.
 target_link_options(blockfall PRIVATE -s)

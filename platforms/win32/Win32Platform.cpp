@@ -20,7 +20,7 @@ int RunMessageLoop(std::unique_ptr<Application> app) {
 
 // A windowed program has no console: the line goes to stderr and into a message box.
 void ReportFatal(const std::string& line) {
-    const std::string text = ProgramName() + ": " + line;
+    const std::string text = FatalLine(line);
     std::cerr << text << '\n';
     MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(ProgramName()).c_str(),
                 MB_OK | MB_ICONERROR);

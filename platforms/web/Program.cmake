@@ -1,0 +1,76 @@
+# The program for the browser and the static site that carries it: the page, its style and
+# script, blockfall.js and blockfall.wasm, the icons, the web app manifest, the service worker
+# and the fallback font, all in BLOCKFALL_WEB_SITE_DIR.
+set(BLOCKFALL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is put")
+set(BLOCKFALL_WEB_ICON_DIR "" CACHE PATH
+    "The icon rendered by make_icons at 192 and 512 pixels (<dir>/<size>x<size>/apps/blockfall.png)")
+
+target_link_libraries(blockfall PRIVATE web_text)
+set_target_properties(blockfall PROPERTIES SUFFIX ".js"
+                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
+# The program outlives main(): the page's events drive it after main() has returned.
+target_link_options(blockfall PRIVATE
+    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/web_library.js"
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
+    -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onFirstFrame,print,printErr])
+# Debian's emscripten runs its JavaScript tools with node, which finds their modules only there
+# when node is not Debian's own.
+set_property(TARGET blockfall PROPERTY RULE_LAUNCH_LINK
+             "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+
+# The fallback face, cut down to the characters the game draws.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(dejavu_dir /usr/share/fonts/truetype/dejavu)
+set(font_tool ${PROJECT_SOURCE_DIR}/tools/subset_font.py)
+set(site_fonts)
+foreach(pair IN ITEMS "DejaVuSans.ttf:blockfall-sans.ttf" "DejaVuSans-Bold.ttf:blockfall-sans-bold.ttf")
+    string(REPLACE ":" ";" pair ${pair})
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/platforms/web/${to}
+        COMMAND Python3::Interpreter ${font_tool} --ascii ${dejavu_dir}/${from}
+                ${CMAKE_BINARY_DIR}/platforms/web/${to}
+        DEPENDS ${font_tool} ${dejavu_dir}/${from}
+        COMMENT "Subsetting ${from} to ${to}" VERBATIM)
+    list(APPEND site_fonts ${CMAKE_BINARY_DIR}/platforms/web/${to})
+endforeach()
+
+set(site_sources index.html blockfall.css page.js manifest.webmanifest)
+list(TRANSFORM site_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/site/)
+set(site_icons)
+if(BLOCKFALL_WEB_ICON_DIR)
+    foreach(size IN ITEMS 192 512)
+        list(APPEND site_icons ${BLOCKFALL_WEB_ICON_DIR}/${size}x${size}/apps/blockfall.png)
+    endforeach()
+endif()
+add_custom_target(web_site ALL
+    COMMAND ${CMAKE_COMMAND} -DSITE=${BLOCKFALL_WEB_SITE_DIR}
+            "-DFILES=${site_sources};${site_fonts};$<TARGET_FILE:blockfall>;$<TARGET_FILE_DIR:blockfall>/blockfall.wasm"
+            "-DICONS=${site_icons}" -DWORKER=${CMAKE_CURRENT_LIST_DIR}/site/sw.js
+            -P ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
+    DEPENDS blockfall ${site_sources} ${site_fonts} ${CMAKE_CURRENT_LIST_DIR}/site/sw.js
+            ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
+    COMMENT "Assembling the static site in ${BLOCKFALL_WEB_SITE_DIR}" VERBATIM)
+
+# The benchmark's copy of the program and of the site (make bench-web): the site's files with
+# the program that also has the benchmark's call for 1 ms gravity (bench/WebBenchHooks.cpp).
+add_executable(blockfall_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/main.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/bench/WebBenchHooks.cpp ${PROJECT_SOURCE_DIR}/bench/loop/FastLevel.cpp)
+target_link_libraries(blockfall_bench PRIVATE game web_text)
+get_target_property(program_link_options blockfall LINK_OPTIONS)
+target_link_options(blockfall_bench PRIVATE ${program_link_options})
+set_target_properties(blockfall_bench PROPERTIES SUFFIX ".js"
+                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js
+                      RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+set(bench_site ${CMAKE_BINARY_DIR}/bench-site)
+add_custom_target(web_bench_site
+    COMMAND ${CMAKE_COMMAND} -DSITE=${bench_site}
+            "-DFILES=${site_sources};${site_fonts}" "-DICONS=${site_icons}"
+            -DWORKER=${CMAKE_CURRENT_LIST_DIR}/site/sw.js
+            -P ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:blockfall_bench> ${bench_site}/blockfall.js
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:blockfall_bench>/blockfall_bench.wasm
+            ${bench_site}/blockfall.wasm
+    DEPENDS blockfall_bench ${site_sources} ${site_fonts}
+            ${CMAKE_CURRENT_LIST_DIR}/site/sw.js ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
+    COMMENT "Assembling the benchmark's site in ${bench_site}" VERBATIM)
