@@ -1,238 +1,227 @@
-# Front door: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
-BUILD_DIR ?= build
+# blockfall. On a fresh Debian 12 machine these two commands do all the set-up themselves:
+#
+#   make run     installs what is missing, builds, starts the game
+#   make test    installs what is missing, builds, runs every test
+#
+# `make help` lists every target with one line. A `build-<x>` target builds, a `test-<x>` target
+# runs tests. docs/testing.md and docs/performance.md say what the tests and benchmarks do.
+
+# ---- Settings (each may be given on the command line) ---------------------------------------
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-
-.PHONY: all run test test-release build build-tests configure configure-tests deps test-deps bench clean
-.PHONY: test-web-e2e
-
-all: build
-
-deps:
-	@scripts/install-deps.sh run
-
-test-deps:
-	@scripts/install-deps.sh test
-
-# `cmake --build` without the lines of targets that are up to date.
-CMAKE_BUILD = scripts/cmake-build.sh
-
-# Configuring an existing build tree only re-checks the cache, so it is cheap to repeat;
-# repeating it lets `make test` pick up test packages installed after a `make run`. The program
-# is built with the flags of its Debian package (scripts/debian-build-flags.sh: optimised, with
-# all of Debian's hardening), so the package test packages this very build; without
-# dpkg-buildflags the build type is Release. The tests and benchmarks are built only where asked
-# for.
-CONFIGURE = scripts/configure-build.sh
-
-configure:
-	@$(CONFIGURE) $(BUILD_DIR) $(CMAKE_FLAGS)
-
-configure-tests:
-	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
-
-build: deps configure
-	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall
-
-run: build
-	./$(BUILD_DIR)/blockfall
-
-build-tests: test-deps configure-tests
-	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
-
-# `make test` runs in phases, one line each with its time as it ends; a phase's output goes to
-# build-logs/<phase>.log, printed when the phase fails (scripts/test-phase.sh). Each tree's tests
-# run beside the build of the next tree (scripts/test-phases.sh), never two phases on one tree:
-# the browser's phases use the release tree only once its own tests have ended, and the Windows
-# tests (which use the release tree's wine tests) run last, alone.
-PHASE = scripts/test-phase.sh
-PHASES = scripts/test-phases.sh
-SUBMAKE = $(MAKE) --no-print-directory
-TEST_START := $(shell date +%s)
-
-test: test-deps
-	@echo "make test: each phase logs to build-logs/<phase>.log and prints its line as it ends"
-	@$(PHASE) release-build -- $(SUBMAKE) build-tests
-	@$(PHASES) release-tests -- $(SUBMAKE) test-release :: \
-		sanitizers-build -- $(SUBMAKE) build-sanitized
-	@$(PHASES) sanitizers-tests -- $(SUBMAKE) test-sanitized :: \
-		browser-build -- $(SUBMAKE) web web-tests
-	@$(PHASES) browser-tests -- $(SUBMAKE) test-web test-web-e2e :: \
-		windows-build -- $(SUBMAKE) windows-tests
-	@$(PHASE) windows-tests -- $(SUBMAKE) test-windows
-	@s=$$(($$(date +%s) - $(TEST_START))); echo "make test: every phase passed in $$((s / 60))m$$((s % 60))s"
-
-# The release tree's tests (the wine tests run in the Windows phase, the web ones in the
-# browser phase).
-test-release: build-tests
-	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine|web'
-
-# The browser's end-to-end tests: the site in build-web/ played in headless Chromium
-# (tests/web). Without a built site or without chromium each test reports itself skipped.
-test-web-e2e: build-tests web
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
-
-# The browser's loop figures, in headless Chromium on the site in build-web/ (built by
-# `make web`): transfer size, load to first frame, idle CPU, key to frame; and on the
-# benchmark's copy of the site (its program can set 1 ms gravity): ticks/s, CPU and frames/s
-# at 1 ms gravity in a visible and in a hidden tab.
-.PHONY: bench-web web-bench-site
-web-bench-site: web
-	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
-
-bench-web: web-bench-site
-	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
-
-# The browser's figures go into the loop table's Browser column.
-bench: build-tests windows-tests web-bench-site
-	./$(BUILD_DIR)/bench/blockfall_bench
-	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site \
-		| tee $(BUILD_DIR)/browser-bench.txt
-	scripts/loop-bench.sh $(BUILD_DIR) $(BUILD_DIR)/browser-bench.txt
-	scripts/wine-bench.sh $(WIN_DIR)
-
-# Every build tree: the program's and tests', the sanitizers', the fuzzer's, the package's, the
-# Windows and the browser ones.
-clean:
-	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR) $(WEB_DIR) \
-		$(WEB_SITE_DIR) $(WEB_TEST_DIR) build-logs
-
-# The Windows program, cross-built with MinGW-w64 into $(WIN_DIR): blockfall.exe and
-# blockfall-<version>-win64.zip (the program, README.md and LICENSE).
-WIN_DIR ?= build-windows
-.PHONY: windows windows-configure windows-tests test-windows
-
-windows-configure:
-	@scripts/install-deps.sh windows
-	@cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-
-windows: windows-configure
-	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS) --target blockfall windows_zip
-	@ls -l $(WIN_DIR)/blockfall.exe $(WIN_DIR)/blockfall-*-win64.zip
-
-# Everything of the Windows tree: the program and its tests.
-windows-tests: test-deps windows-configure
-	@cmake -S . -B $(WIN_DIR) -DBUILD_TESTING=ON >/dev/null
-	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS)
-
-# The Windows tests under Wine, in one fresh Wine prefix: the cross-built unit, stress, corpus
-# and soak tests, then blockfall.exe played on a private Xvfb (the wine tests of $(BUILD_DIR)).
-test-windows: build-tests windows-tests
-	scripts/wine-tests.sh $(WIN_DIR) $(BUILD_DIR) $(JOBS)
-
-# Installing as a desktop application: the program, its desktop entry, icons and AppStream
-# metadata under $(PREFIX) (root is needed for the default).
-PREFIX ?= /usr/local
-
-.PHONY: install package icons
-
-# Builds only what is installed, not the tests.
-install: deps
-	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-
-# A Debian package in $(PACKAGE_DIR)/dist, built in a tree of its own with Debian's layout and
-# flags. Its dependencies come from dpkg-shlibdeps (dpkg-dev). (The package test of `make test`
-# packages the program of $(BUILD_DIR), built with the same flags.)
-PACKAGE_DIR ?= build-package
-package: deps
-	@scripts/install-deps.sh package
-	scripts/build-package.sh $(PACKAGE_DIR) $(JOBS)
-
-# Refreshes the icon renderings in data/icons, which builds that cannot run make_icons install.
-icons: deps configure
-	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_store_icons
-
-# Plays the opening of a game on a private Xvfb display and saves the window as
-# docs/screenshot.png.
-.PHONY: screenshot
-screenshot: test-deps configure-tests
-	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
-	./$(BUILD_DIR)/tools/session/blockfall_screenshot docs/screenshot.png
-
-# The test suite again in a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# every finding fatal. Tests under Xvfb (e2e), Wine and of packaging run in the release tree only,
-# and are not built here. Line tables (-g1) are all the reports need to name files and lines.
+# The build trees: the release tree (the program, its tests and benchmarks, with the Debian
+# package's flags), the sanitizers' tree, the Windows tree (cross-built), the emscripten tree
+# (the browser's program and its unit tests) with the static site it assembles, the fuzzer's
+# tree (clang) and the Debian package's.
+BUILD_DIR ?= build
 SAN_DIR ?= build-asan
-SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+WIN_DIR ?= build-windows
+WEB_DIR ?= build-emscripten
+WEB_SITE_DIR ?= build-web
+FUZZ_DIR ?= build-fuzz
+PACKAGE_DIR ?= build-package
+PREFIX ?= /usr/local
+WEB_PORT ?= 8000
+FUZZ_SECONDS ?= 60
+
+# The sanitizers, every finding fatal; the fuzzer builds with the same checks.
+SAN_CHECKS = address,undefined
+SAN_FLAGS = -fsanitize=$(SAN_CHECKS) -fno-sanitize-recover=all -fno-omit-frame-pointer
+SAN_CMAKE = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$(SAN_CHECKS)" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+	-DBUILD_TESTING=ON
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: build-sanitized test-sanitized soak fuzz leak-check
+# Debian's emscripten runs its JavaScript tools with node, which finds their modules only there.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_CMAKE = -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
+	"-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch"
+WIN_CMAKE = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-build-sanitized: test-deps
-	@cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-		-DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON \
+# The release tree is configured with the flags of the Debian package, so that the package test
+# packages this very build (scripts/configure-build.sh); configuring again only re-checks the
+# cache. `cmake --build` is run without the lines of targets that are up to date.
+CONFIGURE = scripts/configure-build.sh
+CMAKE_BUILD = scripts/cmake-build.sh
+PHASE = scripts/test-phase.sh
+PHASES = scripts/test-phases.sh
+SUBMAKE = $(MAKE) --no-print-directory
+
+.DEFAULT_GOAL := build
+
+# ---- The two commands ------------------------------------------------------------------------
+.PHONY: run test
+
+run: build ## build the game and start it
+	./$(BUILD_DIR)/blockfall
+
+# In phases, one line each with its time as it ends; a phase's output goes to
+# build-logs/<phase>.log, printed when it fails. Each tree's tests run beside the build of the
+# next tree (scripts/test-phases.sh), never two phases on one tree: the browser's phases use
+# the release tree only once its own tests have ended, and the Windows tests (which use the
+# release tree's Wine tests) run last, alone.
+test: test-deps ## build everything and run every test, in phases
+	@echo "make test: each phase logs to build-logs/<phase>.log and prints its line as it ends"
+	@start=$$(date +%s); \
+	$(PHASE) release-build -- $(SUBMAKE) build-tests && \
+	$(PHASES) release-tests -- $(SUBMAKE) test-release :: \
+		sanitizers-build -- $(SUBMAKE) build-sanitized && \
+	$(PHASES) sanitizers-tests -- $(SUBMAKE) test-sanitized :: \
+		browser-build -- $(SUBMAKE) build-web build-web-tests && \
+	$(PHASES) browser-tests -- $(SUBMAKE) test-web-unit test-web :: \
+		windows-build -- $(SUBMAKE) build-windows-tests && \
+	$(PHASE) windows-tests -- $(SUBMAKE) test-windows && \
+	s=$$(($$(date +%s) - start)) && echo "make test: every phase passed in $$((s / 60))m$$((s % 60))s"
+
+# ---- Help ------------------------------------------------------------------------------------
+.PHONY: help
+help: ## list the targets
+	@awk -F':.*## ' '/^[a-z][a-z0-9-]*:.*## / { printf "  %-22s %s\n", $$1, $$2 }' $(MAKEFILE_LIST)
+
+# ---- The program -----------------------------------------------------------------------------
+.PHONY: deps test-deps configure configure-tests build install package icons
+
+deps: ## install the packages the build needs (apt-get)
+	@scripts/install-deps.sh run
+
+test-deps: ## install the packages the tests need too
+	@scripts/install-deps.sh test
+
+configure: ## configure the release tree without the tests
+	@$(CONFIGURE) $(BUILD_DIR) $(CMAKE_FLAGS)
+
+configure-tests: ## configure the release tree with the tests and benchmarks
+	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+
+build: deps configure ## build the program in build/
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall
+
+install: deps ## build only what is installed, and install it under PREFIX (/usr/local)
+	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: deps ## build the Debian package in build-package/dist
+	@scripts/install-deps.sh package
+	scripts/build-package.sh $(PACKAGE_DIR) $(JOBS)
+
+icons: deps configure ## render the icon into data/icons, for builds that cannot render it
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_store_icons
+
+# ---- The release tree's tests ----------------------------------------------------------------
+.PHONY: build-tests test-release build-sanitized test-sanitized soak fuzz leak-check screenshot
+
+build-tests: test-deps configure-tests ## build the program, its tests and benchmarks
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
+
+# The Wine tests run in the Windows phase, the browser's in the browser phase.
+test-release: build-tests ## run the release tree's tests (unit, stress, X11, Wayland, packaging)
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full|wine|web'
+
+# Tests under Xvfb, Wine and of packaging run in the release tree only and are not built here.
+build-sanitized: test-deps ## build the tests with AddressSanitizer and UBSan in build-asan/
+	@cmake -S . -B $(SAN_DIR) $(SAN_CMAKE) -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" \
 		-DBLOCKFALL_PROGRAM_TESTS=OFF >/dev/null
 	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
 
-test-sanitized: build-sanitized
-	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) \
-		-LE 'soak-full'
+test-sanitized: build-sanitized ## run the tests under the sanitizers
+	cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'
 
-# The soak over 24 hours of virtual time at 1 ms gravity (`make test` runs a shorter one).
-soak: build-tests
+soak: build-tests ## the soak over 24 hours of virtual time at 1 ms gravity
 	cd $(BUILD_DIR) && ctest --output-on-failure -L soak-full -V
 
-# libFuzzer on the game (clang, address and undefined-behaviour sanitizers) for FUZZ_SECONDS,
-# starting from the committed corpus; new inputs go to $(FUZZ_DIR)/corpus, crashes to
-# $(FUZZ_DIR)/. `make test` replays the committed corpus in both of its trees.
-FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 60
-fuzz:
+# New inputs go to $(FUZZ_DIR)/corpus, crashes to $(FUZZ_DIR)/; `make test` replays the
+# committed corpus in both of its trees.
+fuzz: ## libFuzzer on the game for FUZZ_SECONDS, from the committed corpus
 	@scripts/install-deps.sh fuzz
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DBLOCKFALL_LIBFUZZER=ON \
-		-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DBUILD_TESTING=ON >/dev/null
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) $(SAN_CMAKE) \
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SAN_FLAGS)" -DBLOCKFALL_LIBFUZZER=ON >/dev/null
 	@$(CMAKE_BUILD) $(FUZZ_DIR) -j $(JOBS) --target blockfall_fuzz
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(SAN_ENV) ./$(FUZZ_DIR)/tests/fuzz/blockfall_fuzz -max_total_time=$(FUZZ_SECONDS) \
 		-max_len=2048 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/ \
 		$(FUZZ_DIR)/corpus tests/fuzz/corpus
 
-# The real program under Xvfb and valgrind memcheck through a scripted session.
-leak-check: build-tests
+leak-check: build-tests ## the real program under Xvfb and valgrind through a scripted session
 	@scripts/install-deps.sh leakcheck
 	scripts/leak-check.sh $(BUILD_DIR)
 
-# The browser: Debian's emscripten builds the program into $(WEB_DIR), which assembles the static
-# site in $(WEB_SITE_DIR) (the page, blockfall.js and .wasm, icons, manifest, service worker,
-# font); the icons come from the native make_icons. `make serve-web` serves the site on the
-# loopback address. The unit tests built for the browser run under node from the same tree, which
-# compiles the framework and the game once for both.
-WEB_DIR ?= build-emscripten
-WEB_SITE_DIR ?= build-web
-WEB_TEST_DIR ?= $(WEB_DIR)
-WEB_PORT ?= 8000
-# Debian's emscripten runs its JavaScript tools with node; they find their modules there only.
-WEB_ENV = NODE_PATH=/usr/share/nodejs
-WEB_CMAKE_FLAGS = -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-	"-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch"
-.PHONY: web serve-web web-tests test-web
+screenshot: test-deps configure-tests ## play the opening of a game and save docs/screenshot.png
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_screenshot
+	./$(BUILD_DIR)/tools/session/blockfall_screenshot docs/screenshot.png
 
-web: deps configure
+# ---- The browser -----------------------------------------------------------------------------
+.PHONY: build-web serve-web build-web-tests test-web-unit test-web
+
+# The icons come from the native make_icons. One emscripten tree builds the site and the unit
+# tests, which compiles the framework and the game once for both.
+build-web: deps configure ## build the browser's static site into build-web/
 	@scripts/install-deps.sh web
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target make_icons
 	@./$(BUILD_DIR)/tools/make_icons $(WEB_DIR)/icons 192 512
-	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE_FLAGS) \
+	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE) \
 		-DBLOCKFALL_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
 		-DBLOCKFALL_WEB_ICON_DIR=$(CURDIR)/$(WEB_DIR)/icons >/dev/null
 	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_site
 	@cd $(WEB_SITE_DIR) && ls -l
 
-serve-web: web
+serve-web: build-web ## serve the site on 127.0.0.1 (WEB_PORT, 8000)
 	@echo "Serving $(WEB_SITE_DIR) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
-web-tests: test-deps
+build-web-tests: test-deps ## build the platform-free tests for the browser, to run under node
 	@scripts/install-deps.sh web
-	@$(WEB_ENV) cmake -S . -B $(WEB_TEST_DIR) $(WEB_CMAKE_FLAGS) -DBUILD_TESTING=ON >/dev/null
-	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_TEST_DIR) -j $(JOBS)
+	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE) -DBUILD_TESTING=ON >/dev/null
+	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS)
 
-# The tests that are not about a platform, built for the browser and run under node.
-test-web: web-tests
-	cd $(WEB_TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'
+test-web-unit: build-web-tests ## run the browser build's unit, stress, corpus and soak tests under node
+	cd $(WEB_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'
+
+# Without a built site or without the browser each test reports itself skipped.
+test-web: build-tests build-web ## play the site in the browsers (end-to-end)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
+
+# ---- Windows ---------------------------------------------------------------------------------
+.PHONY: configure-windows build-windows build-windows-tests test-windows
+
+configure-windows: ## configure the Windows tree (installs MinGW-w64 where missing)
+	@scripts/install-deps.sh windows
+	@cmake -S . -B $(WIN_DIR) $(WIN_CMAKE) >/dev/null
+
+build-windows: configure-windows ## cross-build blockfall.exe and its zip into build-windows/
+	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS) --target blockfall windows_zip
+	@ls -l $(WIN_DIR)/blockfall.exe $(WIN_DIR)/blockfall-*-win64.zip
+
+build-windows-tests: test-deps configure-windows ## cross-build the Windows program and its tests
+	@cmake -S . -B $(WIN_DIR) -DBUILD_TESTING=ON >/dev/null
+	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS)
+
+# One fresh Wine prefix: the cross-built tests, then blockfall.exe played on a private Xvfb
+# (the wine tests of $(BUILD_DIR)).
+test-windows: build-tests build-windows-tests ## run the Windows tests under Wine
+	scripts/wine-tests.sh $(WIN_DIR) $(BUILD_DIR) $(JOBS)
+
+# ---- Benchmarks ------------------------------------------------------------------------------
+.PHONY: bench bench-web build-web-bench
+
+# The bench copy of the site: its program can set 1 ms gravity.
+build-web-bench: build-web ## build the browser benchmark's copy of the site
+	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
+
+bench-web: build-web-bench ## the browser's figures (docs/performance.md)
+	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
+
+bench: build-tests build-windows-tests build-web-bench ## every benchmark: repaints, loops, browser, Wine
+	./$(BUILD_DIR)/bench/blockfall_bench
+	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site \
+		| tee $(BUILD_DIR)/browser-bench.txt
+	scripts/loop-bench.sh $(BUILD_DIR) $(BUILD_DIR)/browser-bench.txt
+	scripts/wine-bench.sh $(WIN_DIR)
+
+# ---- Cleaning --------------------------------------------------------------------------------
+.PHONY: clean
+clean: ## remove every build tree
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR) $(PACKAGE_DIR) $(WIN_DIR) $(WEB_DIR) \
+		$(WEB_SITE_DIR) build-logs

@@ -17,7 +17,7 @@ void Bitmap::SetClip(const PixelRect& r) {
 
 // Filled by hand rather than with a library fill: SDL 2.26's fill writes every row of 64 bytes
 // or more with non-temporal stores, which bypass the cache that the next composition reads
-// from. A board repaint through it took about nine times as long.
+// from, so each composition after a repaint would fetch those rows from memory again.
 void FillRect(Bitmap& target, int x, int y, int w, int h, TColor color) {
     const PixelRect part = Intersect(PixelRect{x, y, w, h}, target.Clip());
     if (w <= 0 || h <= 0 || part.Empty()) return;

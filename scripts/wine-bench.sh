@@ -7,7 +7,7 @@ set -euo pipefail
 windows_dir="$(cd "$1" && pwd)"
 bench="$windows_dir/blockfall_loop_bench.exe"
 if [ ! -f "$bench" ]; then
-    echo "wine-bench: $bench is missing (make windows-tests builds it)" >&2
+    echo "wine-bench: $bench is missing (make build-windows-tests builds it)" >&2
     exit 1
 fi
 

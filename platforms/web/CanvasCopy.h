@@ -9,8 +9,7 @@ namespace fw {
 
 // What the page's canvas shows, kept as the canvas takes it (R, G, B, A bytes), so that each
 // frame puts on the canvas only the rectangle that changed: at 1 ms gravity only the falling
-// tetrimino's columns change between frames, and putting those instead of the whole frame took
-// 6 points off the page's CPU.
+// tetrimino's columns change between frames, and the page's thread copies only those.
 class CanvasCopy {
   public:
     // Takes in a frame; returns the rectangle of it that differs from what the canvas shows:

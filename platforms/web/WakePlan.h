@@ -4,7 +4,7 @@
 namespace fw {
 
 // Plans the page's timer wakes. A browser takes a wake's delay in whole milliseconds and runs
-// it a little after that: in Chromium a delayed wake came a median 0.2 to 0.4 ms late. Asked
+// it a little after that, a fraction of a millisecond late as a rule. Asked
 // for the next tick rounded up, a 1 ms timer's wakes each add that lateness to the last, until
 // a period is missed and its tick is lost. A tick delivered late but within its period loses
 // nothing: the next is still due on the timer's own beat. So the plan asks for the rounded-up

@@ -102,9 +102,8 @@ mergeInto(LibraryManager.library, {
   web_open_window__deps: ['$Web'],
   web_open_window: function(width, height, caption) {
     Web.canvas = Module['canvas'] || document.getElementById('screen');
-    // Not desynchronized: that spared the page's thread the commit of its layers at each frame
-    // (6 points of CPU at 1 ms gravity, no more ticks once the ticks due are handled around the
-    // frame) but lets the frame reach the screen torn, by a path of its own on some displays.
+    // Not desynchronized: that would spare the page's thread the commit of its layers at each
+    // frame, but lets the frame reach the screen torn, by a path of its own on some displays.
     Web.context = Web.canvas.getContext('2d', {alpha: false});
     // A canvas whose picture the browser dropped (to free memory, say) comes back blank.
     Web.canvas.addEventListener('contextrestored', function() {

@@ -127,7 +127,7 @@
     },
     // The service worker, which keeps the files for the next visit without the network, is
     // registered once the game is on the screen: started earlier, its thread and its fetches of
-    // every file compete with the first start (measured: 60 ms later to the first frame).
+    // every file compete with the first start and put the first frame later.
     onFirstFrame: function() {
       if ('serviceWorker' in navigator) {
         setTimeout(function() {

@@ -199,7 +199,7 @@ class Game:
 def site_ready(folder):
     """Why the browser tests cannot run here, or None when they can."""
     if not os.path.isfile(os.path.join(folder, "index.html")):
-        return "%s has no index.html: build the site with `make web`" % folder
+        return "%s has no index.html: build the site with `make build-web`" % folder
     if not os.access("/usr/bin/chromium", os.X_OK):
         return "/usr/bin/chromium is not installed (scripts/install-deps.sh test installs it)"
     return None
