@@ -118,10 +118,13 @@ mergeInto(LibraryManager.library, {
       style.transform = 'translate(' + x + 'px, ' + y + 'px) scale(' + perPixel + ')';
     },
 
-    // The client size of the window: the designed size, or in full screen all the stage holds
-    // at the picture's scale.
+    // The client size of the window: the designed size, or in a desktop's full screen all the
+    // stage holds at the picture's scale. A finger's device keeps the designed frame in full
+    // screen too, centred in the stage as out of it: the same picture on every device.
     measureClient: function() {
-      if (!document.fullscreenElement) return [Web.designWidth, Web.designHeight];
+      if (!document.fullscreenElement || Web.coarse.matches) {
+        return [Web.designWidth, Web.designHeight];
+      }
       var stage = Web.canvas.parentElement.getBoundingClientRect();
       var perPixel = Web.scale / (window.devicePixelRatio || 1);
       return [Math.max(Web.designWidth, Math.floor(stage.width / perPixel + 1e-6)),

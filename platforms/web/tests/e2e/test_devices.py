@@ -162,11 +162,8 @@ class Devices(base.WebCase):
     # same frame.
     start_prompt = None
 
-    def setUp(self):
-        super().setUp()
-        self.page.enable_touch()
-
     def show(self, device, landscape):
+        self.page.enable_touch()
         view = device.landscape if landscape else device.portrait
         self.page.emulate_device(view.width, view.height, device.density, landscape, view.insets)
         return view
@@ -430,6 +427,51 @@ class Devices(base.WebCase):
         self.assertEqual(sorted({c for c, _ in self.game.frame().occupied()}),
                          sorted({c for c, _ in before}),
                          "%s: the tetrimino changed columns under a swipe" % where)
+
+    def test_full_screen_by_touch_fits_the_same_way(self):
+        device = next(d for d in DEVICES if d.name == "galaxy_s8")
+        view = self.show(device, True)
+        self.game.open()
+        layout = self.layout(view)
+        for entering in (True, False):
+            self.tap(layout, "fullscreen")
+            self.page.wait_for("!!document.fullscreenElement === %s" % str(entering).lower(),
+                               "full screen %s after a tap on its key"
+                               % ("entered" if entering else "left"))
+            layout = self.layout(view)
+            self.check_layout(device, view, True, layout)
+            self.check_frame("%s in full screen" % device.name if entering else device.name)
+
+    def test_desktop_window_too_small_shrinks_by_the_rule(self):
+        # A fine pointer keeps the designed size at the desktop's integer scale while the window
+        # holds it (the density-2 test), and shrinks the picture by the same rule as a finger's
+        # device when it does not: a whole number of device pixels per frame pixel at density 2
+        # (one: the largest fit there lies under 4/3), the largest fit at density 1.
+        for density, scale in ((2, 1), (1, None)):
+            where = "a 600 x 400 window at density %d" % density
+            self.page.set_metrics(600, 400, scale=density)
+            self.game.open()
+            layout = self.layout(View(600, 400, {}))
+            canvas, bar = layout["canvas"], layout["keys"]["fullscreen"]["box"]
+            screen = (0, 0, 600, 400)
+            self.assertTrue(inside(canvas, screen) and inside(bar, screen),
+                            "%s: the picture %s or the Full screen key %s leaves the window"
+                            % (where, canvas, bar))
+            self.assertFalse(overlap(canvas, bar), "%s: the Full screen key covers the picture"
+                             % where)
+            self.assertTrue(layout["overflow"][1] <= 0 and layout["scrolled"] == [0, 0],
+                            "%s: the page can scroll" % where)
+            frame = self.check_frame(where)
+            if scale:
+                self.assertAlmostEqual(canvas[2], FRAME_SIZE[0] * scale / density,
+                                       delta=LAYOUT_UNIT, msg="%s: the picture is %s CSS px"
+                                       % (where, canvas[2:]))
+                self.check_crisp(where, frame, layout, scale)
+            else:
+                # The largest fit: the picture, the gap and the key take the window's height.
+                self.assertAlmostEqual(canvas[3] + 8 + bar[3], 400, delta=2 * LAYOUT_UNIT,
+                                       msg="%s: the picture %s and the key %s leave room"
+                                       % (where, canvas, bar))
 
     def test_play_by_touch_portrait(self):
         self.play_by_touch(DEVICES[0], False)
