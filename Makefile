@@ -228,6 +228,12 @@ serve-web: web
 	@echo "Serving $(WEB_SITE_DIR) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
+# Pictures of the page on a phone, portrait and landscape (docs/phone-portrait.png and
+# docs/phone-landscape.png, for the README), taken from the site by the browser tests' tooling.
+.PHONY: web-phone-shots
+web-phone-shots: web
+	python3 platforms/web/tests/e2e/phone_shots.py --site $(WEB_SITE_DIR) --out docs
+
 web-tests: test-deps
 	@scripts/install-deps.sh web
 	@$(WEB_ENV) cmake -S . -B $(WEB_TEST_DIR) $(WEB_CMAKE_FLAGS) -DBUILD_TESTING=ON >/dev/null
