@@ -87,9 +87,9 @@ mergeInto(LibraryManager.library, {
       style.height = (Web.frameHeight * Web.scale / ratio) + 'px';
       style.left = style.top = '0px';
       var at = Web.canvas.getBoundingClientRect();
-      var unitSnap = function(v) { return Math.round(v / unit) * unit - v; };
-      style.left = unitSnap(at.left + window.scrollX) + 'px';
-      style.top = unitSnap(at.top + window.scrollY) + 'px';
+      var snap = function(v) { return Math.round(v / unit) * unit - v; };
+      style.left = snap(at.left + window.scrollX) + 'px';
+      style.top = snap(at.top + window.scrollY) + 'px';
     },
 
     // On a finger's device the canvas lies at the viewport's corner at one CSS pixel per frame
