@@ -50,6 +50,7 @@ DEVICES = [
 # Each on-screen key and the name of its keyboard key, which its label must show.
 KEY_NAMES = {"Left": "\u2190", "Right": "\u2192", "Up": "\u2191", "Down": "\u2193",
              "Control": "Ctrl", "Space": "Space", "Escape": "Esc", "Enter": "Enter", "F1": "F1"}
+SQUARE = frozenset({(0, 0), (1, 0), (0, 1), (1, 1)})
 LEFT_THUMB = ("Left", "Right", "Down")
 RIGHT_THUMB = ("Up", "Control", "Space")
 MENU = ("Escape", "Enter", "F1", "fullscreen")
@@ -336,6 +337,22 @@ class Devices(base.WebCase):
     def keys_seen(self):
         return self.page.evaluate("keysSeen.slice()")
 
+    def next_turnable(self, layout, where):
+        """Drops square tetriminoes, whose turns show nothing, until another kind falls; returns
+        the cells locked below it and its shape. The stack stays below the top four rows."""
+        cells = self.wait_cells(lambda c: len(c) % 4 == 0 and any(r <= 2 for _, r in c),
+                                "%s: a tetrimino at the top" % where)
+        for _ in range(20):
+            falling = frozenset(c for c in cells if c[1] <= 4)
+            if len(falling) == 4 and website.shape(falling) != SQUARE:
+                return cells - falling, website.shape(falling)
+            count = len(cells)
+            cells = self.game.after(lambda: self.tap(layout, "Space"),
+                                    lambda f: len(f.occupied()) == count + 4,
+                                    "%s: the next tetrimino after a tap on Drop" % where
+                                    ).occupied()
+        self.fail("%s: twenty square tetriminoes in a row" % where)
+
     def play_by_touch(self, device, landscape):
         where = "%s %s" % (device.name, "landscape" if landscape else "portrait")
         view = self.show(device, landscape)
@@ -347,7 +364,7 @@ class Devices(base.WebCase):
         cells = None
         for _ in range(30):
             cells = self.game.start(lambda: self.tap(layout, "Enter")).occupied()
-            if website.shape(cells) != frozenset({(0, 0), (1, 0), (0, 1), (1, 1)}):
+            if website.shape(cells) != SQUARE:
                 break
         moved = [frozenset((c - 1, r + d) for c, r in cells) for d in range(3)]
         cells = self.game.after(lambda: self.tap(layout, "Left"), lambda f: f.occupied() in moved,
@@ -367,9 +384,7 @@ class Devices(base.WebCase):
 
         # Two fingers: Left held, Turn tapped meanwhile. Both act, and Left goes on repeating
         # after the second finger has come and gone.
-        cells = self.wait_cells(lambda c: len(c) == 8, "the second tetrimino")
-        falling = frozenset(c for c in cells if c[1] <= 4)
-        original = website.shape(falling)
+        locked, original = self.next_turnable(layout, where)
         self.page.evaluate("keysSeen.length = 0")
         left, turn = self.key_centre(layout, "Left"), self.key_centre(layout, "Up")
         self.page.touch("touchStart", {1: left})
@@ -384,9 +399,9 @@ class Devices(base.WebCase):
             "%s: Left still repeating after the second finger came and went" % where)
 
         def turned_at_wall(f):
-            top = frozenset(c for c in f.occupied() if c[1] <= 6)
-            return (len(top) == 4 and website.shape(top) != original
-                    and min(c for c, _ in top) == 1)
+            falling = f.occupied() - locked
+            return (len(falling) == 4 and website.shape(falling) != original
+                    and min(c for c, _ in falling) == 1)
         self.game.wait_frame(turned_at_wall, "%s: the tetrimino turned and at the left wall "
                              "while Left is held" % where)
         seen = self.keys_seen()
