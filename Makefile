@@ -171,6 +171,12 @@ serve-web: build-web ## serve the site on 127.0.0.1 (WEB_PORT, 8000)
 	@echo "Serving $(WEB_SITE_DIR) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
+# docs/phone-portrait.png and docs/phone-landscape.png, for the README, taken from the site by
+# the browser tests' tooling.
+.PHONY: phone-shots
+phone-shots: build-web ## save pictures of the page on a phone, portrait and landscape, in docs/
+	python3 platforms/web/tests/e2e/phone_shots.py --site $(WEB_SITE_DIR) --out docs
+
 build-web-tests: test-deps ## build the platform-free tests for the browser, to run under node
 	@scripts/install-deps.sh web
 	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE) -DBUILD_TESTING=ON >/dev/null

@@ -10,35 +10,125 @@ mergeInto(LibraryManager.library, {
     frameWidth: 0,
     frameHeight: 0,
     scale: 1,
+    coarse: null,
     frameRequested: false,
     wakeChannel: null,
     textContext: null,
 
-    // Sizes the canvas on the page: each frame pixel a whole number of device pixels, the
-    // desktop's integer scale for the display's density.
+    // Device pixels per frame pixel for the designed frame in the space the page leaves it.
+    // With a fine pointer the picture keeps the desktop's integer scale for the display's
+    // density while it fits. Where it does not, and always on a finger's device, it takes the
+    // largest size that fits; a whole number of device pixels per frame pixel is kept when it
+    // is at least three quarters of that, so the picture stays crisp, and else the largest fit
+    // is sampled nearest (the canvas is pixelated).
+    chooseScale: function(space) {
+      var ratio = window.devicePixelRatio || 1;
+      var designed = Module['_web_scale_for_ratio'](ratio);
+      var largest = Math.min(space[0] / Web.designWidth, space[1] / Web.designHeight) * ratio;
+      // No room measured (the page laid out without the stage): the desktop's rule.
+      if (!(largest > 0) || !isFinite(largest)) return designed;
+      if (!Web.coarse.matches && designed <= largest + 1e-9) return designed;
+      var whole = Math.floor(largest + 1e-9);
+      return whole >= 1 && whole >= 0.75 * largest ? whole : largest;
+    },
+
+    // Whether the stage is laid out apart from the canvas: on a finger's device, where it is the
+    // space the keys leave, and in full screen. In a desktop window the stage follows the canvas.
+    stageBounds: function() {
+      return Web.coarse.matches || !!document.fullscreenElement;
+    },
+
+    // The whole positions (multiples of `unit`, in the viewport's CSS pixels) inside the stage's
+    // box: [left, top, right, bottom].
+    stageGrid: function(unit) {
+      var box = Web.canvas.parentElement.getBoundingClientRect();
+      var lo = function(v) { return Math.ceil(v / unit - 1e-6) * unit; };
+      var hi = function(v) { return Math.floor(v / unit + 1e-6) * unit; };
+      return [lo(box.left), lo(box.top), hi(box.right), hi(box.bottom)];
+    },
+
+    // The CSS pixels the picture may take. Where the stage bounds it, the whole positions in the
+    // stage, so that the picture's corner can go on one and the picture still lie inside. In a
+    // desktop window, the window's safe area less what the page's other parts take.
+    pictureSpace: function(unit) {
+      if (Web.stageBounds()) {
+        var grid = Web.stageGrid(unit);
+        return [grid[2] - grid[0], grid[3] - grid[1]];
+      }
+      var stage = Web.canvas.parentElement;
+      var app = stage.parentElement;
+      var css = window.getComputedStyle(app);
+      var root = document.documentElement;
+      var width = root.clientWidth - parseFloat(css.paddingLeft) - parseFloat(css.paddingRight);
+      var height = root.clientHeight - parseFloat(css.paddingTop) - parseFloat(css.paddingBottom);
+      var gap = parseFloat(css.rowGap) || 0;
+      Array.prototype.forEach.call(app.children, function(part) {
+        if (part === stage || part.getClientRects().length === 0) return;
+        height -= part.getBoundingClientRect().height + gap;
+      });
+      return [width, height];
+    },
+
+    // Sizes the canvas on the page at the scale chosen for the space it has: frame pixels times
+    // the scale, over the density, in CSS pixels.
     // Its corner goes on a whole device pixel too, as centring may leave it between two (on a
     // whole CSS pixel where that is one).
     fitCanvas: function() {
       var ratio = window.devicePixelRatio || 1;
-      Web.scale = Module['_web_scale_for_ratio'](ratio);
+      var unit = ratio === Math.round(ratio) ? 1 : 1 / ratio;
+      Web.scale = Web.chooseScale(Web.pictureSpace(unit));
+      if (Web.coarse.matches) {
+        Web.placeInStage(ratio, unit);
+        return;
+      }
       var style = Web.canvas.style;
+      style.transform = '';
       style.width = (Web.frameWidth * Web.scale / ratio) + 'px';
       style.height = (Web.frameHeight * Web.scale / ratio) + 'px';
       style.left = style.top = '0px';
       var at = Web.canvas.getBoundingClientRect();
-      var unit = ratio === Math.round(ratio) ? 1 : 1 / ratio;
       var snap = function(v) { return Math.round(v / unit) * unit - v; };
       style.left = snap(at.left + window.scrollX) + 'px';
       style.top = snap(at.top + window.scrollY) + 'px';
     },
 
-    // The client size of the window: the designed size, or in full screen all the stage holds.
+    // On a finger's device the canvas lies at the viewport's corner at one CSS pixel per frame
+    // pixel, and a transform scales it and moves it to the stage's centre. A size in CSS pixels
+    // goes through layout units (1/64 px), which miss most scales at a density of 3 or 2.625 by
+    // a fraction of a device pixel, and then a row or a column of frame pixels comes out one
+    // device pixel thinner; a transform's scale is exact. Its move is exact too from the
+    // viewport's corner, where a box laid out at a fraction of a pixel would be snapped to a
+    // whole one first. The corner goes on a whole device pixel inside the stage.
+    placeInStage: function(ratio, unit) {
+      var style = Web.canvas.style;
+      style.width = Web.frameWidth + 'px';
+      style.height = Web.frameHeight + 'px';
+      style.left = style.top = '0px';
+      var perPixel = Web.scale / ratio;
+      var width = Web.frameWidth * perPixel, height = Web.frameHeight * perPixel;
+      var stage = Web.canvas.parentElement.getBoundingClientRect();
+      var grid = Web.stageGrid(unit);
+      var place = function(start, extent, lo, hi, size) {
+        var v = Math.round((start + (extent - size) / 2) / unit) * unit;
+        if (v + size > hi) v = Math.floor((hi - size) / unit + 1e-6) * unit;
+        return Math.max(v, lo);
+      };
+      var x = place(stage.left, stage.width, grid[0], grid[2], width);
+      var y = place(stage.top, stage.height, grid[1], grid[3], height);
+      style.transform = 'translate(' + x + 'px, ' + y + 'px) scale(' + perPixel + ')';
+    },
+
+    // The client size of the window: the designed size, or in a desktop's full screen all the
+    // stage holds at the picture's scale. A finger's device keeps the designed frame in full
+    // screen too, centred in the stage as out of it: the same picture on every device.
     measureClient: function() {
-      if (!document.fullscreenElement) return [Web.designWidth, Web.designHeight];
+      if (!document.fullscreenElement || Web.coarse.matches) {
+        return [Web.designWidth, Web.designHeight];
+      }
       var stage = Web.canvas.parentElement.getBoundingClientRect();
       var perPixel = Web.scale / (window.devicePixelRatio || 1);
-      return [Math.max(Web.designWidth, Math.floor(stage.width / perPixel)),
-              Math.max(Web.designHeight, Math.floor(stage.height / perPixel))];
+      return [Math.max(Web.designWidth, Math.floor(stage.width / perPixel + 1e-6)),
+              Math.max(Web.designHeight, Math.floor(stage.height / perPixel + 1e-6))];
     },
 
     clientChanged: function() {
@@ -56,6 +146,27 @@ mergeInto(LibraryManager.library, {
         Web.clientChanged();
         Web.watchRatio();
       }, {once: true});
+    },
+
+    // Everything that changes the picture's space re-fits it at once: the window's size, a
+    // turn of the device, the browser's bars coming and going, full screen, the pointer.
+    watchSpace: function() {
+      window.addEventListener('resize', Web.clientChanged);
+      window.addEventListener('orientationchange', Web.clientChanged);
+      if (window.visualViewport) {
+        window.visualViewport.addEventListener('resize', Web.clientChanged);
+      }
+      if (window.screen && window.screen.orientation) {
+        window.screen.orientation.addEventListener('change', Web.clientChanged);
+      }
+      document.addEventListener('fullscreenchange', Web.clientChanged);
+      Web.coarse.addEventListener('change', Web.clientChanged);
+      // And whatever else changes the stage's size: the safe area's insets, the keys' labels,
+      // a message shown. (In a desktop window the stage follows the canvas: a fit that changes
+      // it is followed by one that changes nothing.)
+      if (typeof ResizeObserver !== 'undefined') {
+        new ResizeObserver(function() { Web.clientChanged(); }).observe(Web.canvas.parentElement);
+      }
     },
 
     withStrings: function(strings, body) {
@@ -114,13 +225,13 @@ mergeInto(LibraryManager.library, {
     Web.canvas.width = width;
     Web.canvas.height = height;
     document.title = UTF8ToString(caption);
+    Web.coarse = window.matchMedia('(pointer: coarse)');
     Web.fitCanvas();
     Web.watchRatio();
+    Web.watchSpace();
     window.addEventListener('keydown', Web.onKeyDown);
     window.addEventListener('keyup', Web.onKeyUp);
     window.addEventListener('blur', function() { Module['_web_focus_lost'](); });
-    window.addEventListener('resize', Web.clientChanged);
-    document.addEventListener('fullscreenchange', Web.clientChanged);
     // A wake asked for from a message task: a timeout set from a timer's own task is held to
     // 4 ms or more once timeouts nest, too slow for a 1 ms timer.
     Web.wakeChannel = new MessageChannel();

@@ -12,7 +12,9 @@
 //              lets the page see it)
 //   #touch     on-screen keys, shown only where the pointer is coarse; each
 //              <button data-key="..."> with one of Left, Right, Up, Down, Control, Space,
-//              Escape, Enter, F1 sends that key
+//              Escape, Enter, F1 sends that key; #left-keys and #right-keys are the play keys
+//              for each thumb, #menu-keys the others. Each key's label names its keyboard key
+//   #stage     the canvas's box: where the pointer is coarse, the space the keys leave it
 //   window.blockfall = { ready, frames, ticks }: ready turns true once the first frame is on
 //              the canvas, frames counts the frames presented, ticks the timer ticks delivered
 // Keys reach the game as keydown and keyup events on the window, by their code and key.
@@ -57,7 +59,14 @@
     button.blur();
   });
 
-  // On-screen keys: the same key events a keyboard sends, repeated while held.
+  // A long press on the game's area opens no menu where the pointer is a finger.
+  var coarse = window.matchMedia('(pointer: coarse)');
+  app.addEventListener('contextmenu', function(e) {
+    if (coarse.matches) e.preventDefault();
+  });
+
+  // On-screen keys: the same key events a keyboard sends, repeated while held; each key on its
+  // own, so that two fingers hold or tap two keys at once.
   var touchKeys = {
     Left: ['ArrowLeft', 'ArrowLeft'], Right: ['ArrowRight', 'ArrowRight'],
     Up: ['ArrowUp', 'ArrowUp'], Down: ['ArrowDown', 'ArrowDown'],

@@ -321,11 +321,31 @@ class Page:
         self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
         self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    def touch(self, kind, points):
+        """One touch event: `kind` touchStart, touchMove, touchEnd or touchCancel; `points`
+        maps each finger's id to its (x, y) in CSS pixels. For touchStart and touchMove they are
+        the fingers on the screen, a new id a finger put down; for touchEnd and touchCancel the
+        fingers lifted, none meaning all."""
+        self.call("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": finger, "radiusX": 2, "radiusY": 2, "force": 1}
+            for finger, (x, y) in sorted(points.items())]})
+
     # Display and environment.
 
     def set_metrics(self, width, height, scale=1, mobile=False):
         self.call("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+
+    def emulate_device(self, width, height, scale, landscape, insets=None):
+        """A phone's or a tablet's viewport: `width` x `height` CSS pixels at density `scale`,
+        mobile (the viewport meta tag applies), turned to landscape or portrait, with the safe
+        area's insets {"top": .., "right": .., "bottom": .., "left": ..} in CSS pixels."""
+        self.call("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True,
+            "screenWidth": width, "screenHeight": height,
+            "screenOrientation": {"type": "landscapePrimary" if landscape else "portraitPrimary",
+                                  "angle": 90 if landscape else 0}})
+        self.call("Emulation.setSafeAreaInsetsOverride", {"insets": dict(insets or {})})
 
     def set_offline(self, offline):
         self.call("Network.enable")

@@ -3,7 +3,8 @@
 
     run.py GROUP --site build-web --failures DIR --start-frame TOOL
 
-GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors. Exits 77,
+GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, devices
+(phones and tablets by device emulation: Chromium only). Exits 77,
 which ctest reports as skipped, with the reason when the site is not built or chromium is
 missing; pictures of failures go to DIR.
 """
@@ -26,6 +27,7 @@ GROUPS = {
     "focus_and_display": "test_focus_and_display",
     "touch_and_offline": "test_touch_and_offline",
     "errors": "test_errors",
+    "devices": "test_devices",
 }
 SKIPPED = 77
 

@@ -15,9 +15,15 @@ def columns(cells):
 class Play(base.WebCase):
     def setUp(self):
         super().setUp()
-        # A viewport lower than the page, so that a key the page lets through could scroll it.
+        # A page taller than the viewport, so that a key the page lets through could scroll it.
+        # (The picture shrinks to fit a low window, so the page is made taller below it.)
         self.page.set_metrics(600, 400)
         self.game.open()
+        self.page.evaluate("""(() => {
+            const below = document.createElement('div');
+            below.style.height = '800px';
+            document.body.appendChild(below);
+        })()""")
 
     def test_enter_left_up_ctrl_space(self):
         cells = self.start_turnable()
