@@ -44,7 +44,7 @@ def shoot(browser, server, device, landscape, path):
             page.touch("touchEnd", {})
 
         cells = game.start(lambda: tap("Enter")).occupied()
-        moved = [frozenset((c - 1, r + d) for c, r in cells) for d in range(3)]
+        moved = website.one_column_left(cells)
         game.after(lambda: tap("Left"), lambda f: f.occupied() in moved,
                    "the tetrimino one column to the left")
         game.after(lambda: tap("Up"), lambda f: len(f.occupied()) == 4, "a turned tetrimino")

@@ -366,7 +366,7 @@ class Devices(base.WebCase):
             cells = self.game.start(lambda: self.tap(layout, "Enter")).occupied()
             if website.shape(cells) != SQUARE:
                 break
-        moved = [frozenset((c - 1, r + d) for c, r in cells) for d in range(3)]
+        moved = website.one_column_left(cells)
         cells = self.game.after(lambda: self.tap(layout, "Left"), lambda f: f.occupied() in moved,
                                 "%s: the tetrimino one column to the left after a tap on Left"
                                 % where).occupied()

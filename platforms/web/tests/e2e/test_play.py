@@ -4,10 +4,6 @@ import base
 import website
 
 
-def shifted(cells, dcol, drow):
-    return frozenset((c + dcol, r + drow) for c, r in cells)
-
-
 def columns(cells):
     return sorted({c for c, _ in cells})
 
@@ -28,8 +24,8 @@ class Play(base.WebCase):
     def test_enter_left_up_ctrl_space(self):
         cells = self.start_turnable()
 
-        # Left: one column over; gravity may have taken it a row or two down meanwhile.
-        moved = [shifted(cells, -1, d) for d in range(3)]
+        # Left: one column over; gravity may have taken it down meanwhile.
+        moved = website.one_column_left(cells)
         cells = self.game.after(lambda: self.page.press("Left"),
                                 lambda f: f.occupied() in moved,
                                 "the tetrimino one column to the left after Left").occupied()

@@ -33,7 +33,7 @@ class TouchAndOffline(base.WebCase):
             if len(website.shape(cells)) == 4 and website.shape(cells) != frozenset(
                     {(0, 0), (1, 0), (0, 1), (1, 1)}):
                 break
-        moved = [frozenset((c - 1, r + d) for c, r in cells) for d in range(3)]
+        moved = website.one_column_left(cells)
         cells = self.game.after(lambda: self.tap("Left"), lambda f: f.occupied() in moved,
                                 "the tetrimino one column to the left after the Left button"
                                 ).occupied()

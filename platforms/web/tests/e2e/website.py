@@ -74,6 +74,12 @@ MESSAGE_CENTRE_X = 237
 MESSAGE_MARGIN = 20
 
 
+def one_column_left(cells):
+    """The places of the tetrimino at `cells` once moved one column to the left, whatever rows
+    gravity has taken it down meanwhile: a loaded machine may read the canvas rows later."""
+    return [frozenset((c - 1, r + d) for c, r in cells) for d in range(ROWS)]
+
+
 class Frame:
     """One picture of the game: width, height and RGB bytes, top row first."""
 
