@@ -23,7 +23,7 @@ import time
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "platforms", "web", "tests", "e2e"))
 
 import cdp  # noqa: E402
 import website  # noqa: E402

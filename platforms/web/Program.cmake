@@ -5,14 +5,14 @@ set(BLOCKFALL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static
 set(BLOCKFALL_WEB_ICON_DIR "" CACHE PATH
     "The icon rendered by make_icons at 192 and 512 pixels (<dir>/<size>x<size>/apps/blockfall.png)")
 
-target_link_libraries(blockfall PRIVATE web_text)
+target_link_libraries(blockfall PRIVATE web_text web_entry_points)
 set_target_properties(blockfall PROPERTIES SUFFIX ".js"
                       LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
 # The program outlives main(): the page's events drive it after main() has returned.
 target_link_options(blockfall PRIVATE
     "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/web_library.js"
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
-    -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onFirstFrame,print,printErr])
+    -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onInternalError,onFirstFrame,print,printErr])
 # Debian's emscripten runs its JavaScript tools with node, which finds their modules only there
 # when node is not Debian's own.
 set_property(TARGET blockfall PROPERTY RULE_LAUNCH_LINK
@@ -56,7 +56,7 @@ add_custom_target(web_site ALL
 # the program that also has the benchmark's call for 1 ms gravity (bench/WebBenchHooks.cpp).
 add_executable(blockfall_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/main.cpp
                ${CMAKE_CURRENT_LIST_DIR}/bench/WebBenchHooks.cpp ${PROJECT_SOURCE_DIR}/bench/loop/FastLevel.cpp)
-target_link_libraries(blockfall_bench PRIVATE game web_text)
+target_link_libraries(blockfall_bench PRIVATE game web_text web_entry_points)
 get_target_property(program_link_options blockfall LINK_OPTIONS)
 target_link_options(blockfall_bench PRIVATE ${program_link_options})
 set_target_properties(blockfall_bench PROPERTIES SUFFIX ".js"

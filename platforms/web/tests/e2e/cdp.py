@@ -433,10 +433,18 @@ class Page:
         return decode_png(base64.b64decode(data))
 
     def canvas(self, element_id="screen"):
-        """The pixels of a canvas: (width, height, RGB bytes), read with getImageData."""
+        """The pixels of a canvas: (width, height, RGB bytes), read with getImageData from a
+        copy made for reading: reading the game's own canvas again and again would have the
+        browser warn, on the page's console, that it was not made for that."""
         width, height, data = self.evaluate("""(() => {
             const c = document.getElementById(%s);
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const key = Symbol.for('blockfall-test-readback');
+            const copy = window[key] || (window[key] = document.createElement('canvas')
+                .getContext('2d', {willReadFrequently: true}));
+            copy.canvas.width = c.width;
+            copy.canvas.height = c.height;
+            copy.drawImage(c, 0, 0);
+            const d = copy.getImageData(0, 0, c.width, c.height).data;
             const rgb = new Uint8Array(c.width * c.height * 3);
             for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
                 rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2];
