@@ -22,14 +22,14 @@ ENGINE = "chromium"
 NEEDS = {
     "key_repeat": "WebDriver cannot mark a key-down as the system's repeat of a held key",
     "touch": "WebDriver cannot make the page's pointer coarse (touch emulation)",
-    "device_pixel_ratio": "WebDriver cannot set a device pixel ratio",
-    "scripts_disabled": "WebDriver cannot turn JavaScript off for one tab",
+    "device_pixel_ratio": "WebKitWebDriver cannot set a device pixel ratio",
+    "scripts_disabled": "WebKitWebDriver cannot turn JavaScript off for one tab",
     "tab_to_front": "WebKitWebDriver's switch to a window does not bring MiniBrowser's tab to "
                     "the front",
 }
 ABLE = {
     "chromium": set(NEEDS),
-    "firefox": {"tab_to_front"},
+    "firefox": {"tab_to_front", "scripts_disabled", "device_pixel_ratio"},
     "webkit": set(),
 }
 # Faults every page of an engine is served with: WebKit's driver has no way to the page's

@@ -61,16 +61,22 @@ PREFERENCES = {
     "browser.topsites.contile.enabled": False,
     "extensions.getAddons.cache.enabled": False,
     "identity.fxaccounts.enabled": False,
+    # The tests open and leave the site with no user activation, which Firefox would take for
+    # a bounce tracker's redirects, and warn about on the page's console.
+    "privacy.bounceTrackingProtection.mode": 0,
 }
 
 # The engine's own messages (syntax, CSP, deprecations) about pages of `origin` since `since`
-# (milliseconds of the epoch), from the script error service of the chrome context.
+# (milliseconds of the epoch), from the script error service of the chrome context. Some name no
+# source and no window (the WebAssembly compiler's warnings about the module's instructions):
+# those are counted too, since only the page under test runs WebAssembly.
 ENGINE_MESSAGES_SCRIPT = """
 const [origin, since] = arguments;
 const found = [];
 for (const m of Services.console.getMessageArray() || []) {
   if (!(m instanceof Ci.nsIScriptError) || m.timeStamp < since) continue;
-  if (!(m.sourceName || '').startsWith(origin)) continue;
+  const unplaced = !m.sourceName && !m.innerWindowID;
+  if (!unplaced && !(m.sourceName || '').startsWith(origin)) continue;
   const level = (m.flags & Ci.nsIScriptError.warningFlag) ? 'warning'
               : (m.flags & Ci.nsIScriptError.infoFlag) ? 'info' : 'error';
   found.push([level, m.errorMessage + ' (' + m.sourceName + ':' + m.lineNumber + ') [' +
@@ -231,7 +237,9 @@ class Browser:
         return None
 
     def dispose_context(self, context):
-        """Closes every tab but the first, which goes back to a blank page."""
+        """Closes every tab but the first, which goes back to a blank page with the settings a
+        case may have changed as they were."""
+        self.chrome_script("Services.prefs.clearUserPref('layout.css.devPixelsPerPx');")
         for handle in self.command("GetWindowHandles"):
             if handle != self.first_handle:
                 self.close_window(handle)
@@ -272,6 +280,26 @@ class Browser:
             return self.command("ExecuteScript", {"script": script, "args": list(args)})
         finally:
             self.command("SetContext", {"value": "content"})
+
+    def set_pixel_ratio(self, ratio):
+        """Sets the device pixel ratio of every page, until the context is disposed."""
+        self.chrome_script("Services.prefs.setCharPref('layout.css.devPixelsPerPx', "
+                           "String(arguments[0]));", [ratio])
+        return True
+
+    def set_scripts_allowed(self, handle, allowed):
+        """Turns JavaScript on or off in one tab, as a setting of its own browsing context."""
+        return self.chrome_script("""
+            const [handle, allowed] = arguments;
+            for (const win of Services.wm.getEnumerator('navigator:browser')) {
+              for (const b of win.gBrowser.browsers) {
+                if (String(b.browserId) === handle) {
+                  b.browsingContext.allowJavascript = allowed;
+                  return true;
+                }
+              }
+            }
+            return false;""", [handle, bool(allowed)])
 
     def set_offline(self, offline):
         self.chrome_script("Services.io.offline = arguments[0];", [bool(offline)])

@@ -41,13 +41,46 @@ KEYS = {
     "F1": "\ue031",
 }
 
-# The canvas as a PNG data URL. Reading every pixel with getImageData and handing them over as
-# text costs Firefox about 25 times more than its own PNG encoder does.
+# The canvas's pixels as the engine's own encoder writes them: an uncompressed BMP where it
+# writes one (Firefox), else a PNG (WebKit). Reading every pixel with getImageData and handing
+# them over as text costs either engine more; a BMP needs no decoding worth the name, where a
+# PNG's filters undone in Python take a good part of a second.
 CANVAS_SCRIPT = """
 const c = document.getElementById(arguments[0]);
 if (!c) throw new Error('no canvas #' + arguments[0]);
-return [c.width, c.height, c.toDataURL('image/png')];
+const bmp = c.toDataURL('image/bmp');
+return [c.width, c.height, bmp.startsWith('data:image/bmp') ? bmp : c.toDataURL('image/png')];
 """
+
+
+def decode_bmp(data):
+    """Decodes an uncompressed 24- or 32-bit BMP (rows bottom-up or top-down, blue first) into
+    (width, height, RGB bytes), top row first."""
+    import struct
+    if data[:2] != b"BM":
+        raise ValueError("not a BMP")
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
+    if bits not in (24, 32) or compression not in (0, 3):
+        raise ValueError("unsupported BMP: %d bits, compression %d" % (bits, compression))
+    if compression == 3:
+        masks = struct.unpack_from("<III", data, 54)
+        if masks != (0xFF0000, 0xFF00, 0xFF):
+            raise ValueError("unsupported BMP channel masks %s" % (masks,))
+    bottom_up = height > 0
+    height = abs(height)
+    step = bits // 8
+    stride = (width * step + 3) & ~3
+    out = bytearray(width * height * 3)
+    for y in range(height):
+        source = height - 1 - y if bottom_up else y
+        row = data[offset + source * stride:offset + source * stride + width * step]
+        line = out[y * width * 3:(y + 1) * width * 3]
+        line[0::3] = row[2::step]
+        line[1::3] = row[1::step]
+        line[2::3] = row[0::step]
+        out[y * width * 3:(y + 1) * width * 3] = line
+    return width, height, bytes(out)
 
 
 class Page:
@@ -146,8 +179,10 @@ class Page:
     # Display and environment.
 
     def set_metrics(self, width, height, scale=1, mobile=False):
-        if scale != 1 or mobile:
-            raise Unsupported("WebDriver cannot set a device pixel ratio or a mobile viewport")
+        if mobile:
+            raise Unsupported("WebDriver cannot make the viewport a phone's")
+        if scale != 1 and not self.browser.set_pixel_ratio(scale):
+            raise Unsupported("WebDriver cannot set a device pixel ratio")
         # The window's size is set; the viewport is what is left of it, so the window grows by
         # what its frame takes.
         for _ in range(3):
@@ -167,7 +202,8 @@ class Page:
         return self.browser.set_offline(offline)
 
     def set_scripts_disabled(self, disabled):
-        raise Unsupported("WebDriver cannot turn JavaScript off for one tab")
+        if not self.browser.set_scripts_allowed(self.handle, not disabled):
+            raise Unsupported("WebDriver cannot turn JavaScript off for one tab")
 
     def fail_requests(self, url_pattern):
         raise Unsupported("WebDriver cannot intercept requests")
@@ -185,10 +221,12 @@ class Page:
     # Pictures.
 
     def screenshot(self, clip=None):
-        data = self.command("TakeScreenshot")
+        """The viewport in device pixels; `clip`, in CSS pixels, takes a part of it."""
+        data = self.command("TakeScreenshot", timeout=10)
         width, height, rgb = cdp.decode_png(base64.b64decode(data))
         if clip:
-            left, top, w, h = (int(v) for v in clip)
+            ratio = width / self.evaluate("window.innerWidth")
+            left, top, w, h = (int(round(v * ratio)) for v in clip)
             rows = [rgb[((top + y) * width + left) * 3:((top + y) * width + left + w) * 3]
                     for y in range(h)]
             return w, h, b"".join(rows)
@@ -197,7 +235,8 @@ class Page:
     def canvas(self, element_id="screen"):
         width, height, url = self.command("ExecuteScript", {"script": CANVAS_SCRIPT,
                                                             "args": [element_id]})
-        w, h, rgb = cdp.decode_png(base64.b64decode(url.split(",", 1)[1]))
+        data = base64.b64decode(url.split(",", 1)[1])
+        w, h, rgb = decode_bmp(data) if url.startswith("data:image/bmp") else cdp.decode_png(data)
         if (w, h) != (width, height):
             raise cdp.ProtocolError("the canvas's picture is %d x %d, the canvas %d x %d"
                                     % (w, h, width, height))

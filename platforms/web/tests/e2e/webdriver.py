@@ -255,6 +255,12 @@ class Browser:
     def set_offline(self, offline):
         return False
 
+    def set_pixel_ratio(self, ratio):
+        return False
+
+    def set_scripts_allowed(self, handle, allowed):
+        return False
+
     def console(self, page, origin, since_ms):
         """(level, text) of the page's console, as the page kept it (serve.py's
         record-console): MiniBrowser under automation writes it nowhere a client can read."""
