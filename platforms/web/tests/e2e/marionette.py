@@ -239,7 +239,11 @@ class Browser:
     def dispose_context(self, context):
         """Closes every tab but the first, which goes back to a blank page with the settings a
         case may have changed as they were."""
-        self.chrome_script("Services.prefs.clearUserPref('layout.css.devPixelsPerPx');")
+        self.chrome_script("""
+            Services.prefs.clearUserPref('layout.css.devPixelsPerPx');
+            for (const win of Services.wm.getEnumerator('navigator:browser')) {
+              for (const b of win.gBrowser.browsers) b.browsingContext.allowJavascript = true;
+            }""")
         for handle in self.command("GetWindowHandles"):
             if handle != self.first_handle:
                 self.close_window(handle)
@@ -291,9 +295,12 @@ class Browser:
         """Turns JavaScript on or off in one tab, as a setting of its own browsing context."""
         return self.chrome_script("""
             const [handle, allowed] = arguments;
+            // Marionette's window handles are the ids its navigable manager gives each tab.
+            const { NavigableManager } = ChromeUtils.importESModule(
+                'chrome://remote/content/shared/NavigableManager.sys.mjs');
             for (const win of Services.wm.getEnumerator('navigator:browser')) {
               for (const b of win.gBrowser.browsers) {
-                if (String(b.browserId) === handle) {
+                if (NavigableManager.getIdForBrowser(b) === handle) {
                   b.browsingContext.allowJavascript = allowed;
                   return true;
                 }

@@ -95,6 +95,8 @@ class FocusAndDisplay(base.WebCase):
         self.require("device_pixel_ratio")
         self.page.set_metrics(700, 800, scale=2)
         self.game.open()
+        self.assertEqual(self.page.evaluate("window.devicePixelRatio"), 2,
+                         "the page does not see a device pixel ratio of 2")
         frame = self.game.wait_frame(lambda f: f.message_box() is not None,
                                      "the start prompt on the canvas")
         left, top, width, height = self.page.evaluate("""(() => {
