@@ -8,6 +8,7 @@ Faults, each the same in every engine since the server makes them:
   missing:<file>   <file> is answered 404
   csp-no-wasm      the page comes with a policy that lets scripts run but not WebAssembly
   script:<name>    the page runs the script SCRIPTS[name] before its own
+  script-file:<path>  the page runs the script in the file <path> before its own (a tool's probe)
 """
 
 import argparse
@@ -81,14 +82,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             script = name[len(FAULT_SCRIPT_PREFIX):-len(".js")]
             if "script:" + script in self.faults and script in SCRIPTS:
                 return self.send_body(SCRIPTS[script].encode(), "text/javascript")
+            for path in self.script_files():
+                if os.path.basename(path) == script:
+                    with open(path, "rb") as f:
+                        return self.send_body(f.read(), "text/javascript")
         if name == "index.html":
             return self.send_page()
         return super().do_GET()
+
+    def script_files(self):
+        return [f[len("script-file:"):] for f in self.faults if f.startswith("script-file:")]
 
     def send_page(self):
         with open(os.path.join(self.directory, "index.html"), "rb") as f:
             page = f.read()
         scripts = [f[len("script:"):] for f in self.faults if f.startswith("script:")]
+        scripts += [os.path.basename(path) for path in self.script_files()]
         tags = b"".join(b'<script src="%s%s.js"></script>\n' % (FAULT_SCRIPT_PREFIX.encode(),
                                                                  s.encode()) for s in scripts)
         page = page.replace(b"<head>\n", b"<head>\n" + tags, 1)
