@@ -83,7 +83,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if "script:" + script in self.faults and script in SCRIPTS:
                 return self.send_body(SCRIPTS[script].encode(), "text/javascript")
             for path in self.script_files():
-                if os.path.basename(path) == script:
+                if os.path.splitext(os.path.basename(path))[0] == script:
                     with open(path, "rb") as f:
                         return self.send_body(f.read(), "text/javascript")
         if name == "index.html":
@@ -97,7 +97,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with open(os.path.join(self.directory, "index.html"), "rb") as f:
             page = f.read()
         scripts = [f[len("script:"):] for f in self.faults if f.startswith("script:")]
-        scripts += [os.path.basename(path) for path in self.script_files()]
+        scripts += [os.path.splitext(os.path.basename(path))[0] for path in self.script_files()]
         tags = b"".join(b'<script src="%s%s.js"></script>\n' % (FAULT_SCRIPT_PREFIX.encode(),
                                                                  s.encode()) for s in scripts)
         page = page.replace(b"<head>\n", b"<head>\n" + tags, 1)
