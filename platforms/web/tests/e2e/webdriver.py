@@ -131,7 +131,7 @@ class Browser:
                    XDG_DATA_HOME=os.path.join(self.home, "data"),
                    XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                    XDG_RUNTIME_DIR=self.home,
-                   GDK_BACKEND="x11", NO_AT_BRIDGE="1", WEBKIT_DISABLE_COMPOSITING_MODE="1")
+                   GDK_BACKEND="x11", NO_AT_BRIDGE="1")
         env.pop("WAYLAND_DISPLAY", None)
         self.process = subprocess.Popen(
             [DRIVER, "--host=127.0.0.1", "--port=%d" % self.port],
