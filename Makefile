@@ -185,9 +185,12 @@ build-web-tests: test-deps ## build the platform-free tests for the browser, to 
 test-web-unit: build-web-tests ## run the browser build's unit, stress, corpus and soak tests under node
 	cd $(WEB_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'
 
-# Without a built site or without the browser each test reports itself skipped.
-test-web: build-tests build-web ## play the site in the browsers (end-to-end)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L web
+# Without a built site or without an engine's browser each of its tests reports itself skipped.
+# The groups wait on the browsers far more than they compute, so more of them run at once than
+# there are cores.
+WEB_E2E_JOBS ?= 3
+test-web: build-tests build-web ## play the site in Chromium, Firefox and WebKit (end-to-end)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(WEB_E2E_JOBS) -L web
 
 # ---- Windows ---------------------------------------------------------------------------------
 .PHONY: configure-windows build-windows build-windows-tests test-windows

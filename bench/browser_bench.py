@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""The loop figures of the browser build, measured in headless Chromium on loopback.
+"""The loop figures of the browser build, measured in each browser engine on loopback.
 
-    bench/browser_bench.py [build-web [bench-site]]      (make bench-web, part of `make bench`)
+    bench/browser_bench.py [build-web [bench-site]] [--engines chromium,firefox,webkit]
+                                                   (make bench-web, part of `make bench`)
 
-Prints a report and, like the other loop benchmarks, "figure <name> <value>" lines for the
-table: transfer size, load to first frame (and what of it is the browser's own start, from an
-empty page on the same kind of server), idle CPU of the browser's processes on the start screen
-and in pause, key to frame; and, on the benchmark's copy of the site (build-emscripten/
-bench-site, whose program can set 1 ms gravity), ticks/s, CPU, frames/s and key to frame at
-1 ms gravity, in a visible tab and in a hidden one. Without the bench site those figures are
-printed as -1 with the reason.
+For each engine (headless Chromium over DevTools, headless Firefox over Marionette, WebKit's
+MiniBrowser on a private Xvfb over WebDriver; those not installed are left out with the reason)
+prints a report and "figure <name> <value>" lines: transfer size, load to first frame (and what
+of it is the browser's own start, from an empty page on the same kind of server), idle CPU of
+the browser's processes on the start screen and in pause, key to frame, its processes and
+threads; and, on the benchmark's copy of the site (build-emscripten/bench-site, whose program
+can set 1 ms gravity), ticks/s, CPU, frames/s and key to frame at 1 ms gravity, in a visible tab
+and, where the engine's driver can put another tab in front, in a hidden one; beside them the
+rate of a bare chain of each kind of wake the engine offers. Chromium's figures keep their
+plain names (the loop table's Browser column); the others' are named <engine>.<name>. A table
+with a column per engine ends the report. Without the bench site the 1 ms figures are printed as
+-1 with the reason.
 """
 
 import gzip
@@ -23,9 +29,10 @@ import time
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "platforms", "web", "tests", "e2e"))
 
 import cdp  # noqa: E402
+import engines  # noqa: E402
 import website  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -74,8 +81,15 @@ PROBE = r"""
 """
 
 
+SITE = "site"  # figures of the site itself, the same in every engine
+ENGINE = SITE
+FIGURES = {}  # engine (or SITE) -> {name: value}
+
+
 def figure(name, value, note=""):
-    print("figure %s %.3f%s" % (name, value, ("   # " + note) if note else ""))
+    FIGURES.setdefault(ENGINE, {})[name] = value
+    shown = name if ENGINE in ("chromium", SITE) else "%s.%s" % (ENGINE, name)
+    print("figure %s %.3f%s" % (shown, value, ("   # " + note) if note else ""))
 
 
 def gzipped(path):
@@ -140,7 +154,7 @@ def cpu_percent(browser, seconds):
     one that starts for all it used."""
     before, start = cpu_ticks(browser.process.pid), time.monotonic()
     browser.pump(seconds)
-    after = cpu_ticks(browser.process.pid)
+    after = cpu_ticks(browser.process.pid)  # the driver's tree too, for WebKit
     used = sum(ticks - before.get(pid, 0) for pid, ticks in after.items())
     return 100.0 * used / CLOCK_TICKS / (time.monotonic() - start)
 
@@ -169,25 +183,41 @@ NAVIGATION_TIMES = """(() => { const n = performance.getEntriesByType('navigatio
     return [n.requestStart, n.responseEnd, n.domContentLoadedEventEnd]; })()"""
 
 
-def first_visit(browser, url, body):
-    """Opens `url` in a fresh context (a first visit: no cache, no service worker) and returns
-    body(page) once the load event has fired."""
-    context = browser.new_context()
-    page = browser.new_page(context)
-    page.add_script_on_new_document(PROBE)
+PROBE_FILE = None  # PROBE in a file, for the engines whose driver cannot inject it
+
+
+def fresh_page(browser, server):
+    """A tab in a fresh context, a first visit (no cache, no service worker), with PROBE run
+    before the page's own scripts: a browser context of its own in Chromium, elsewhere the
+    server restarted on an origin the browser has not seen, which serves PROBE with the page.
+    Returns (page, context)."""
+    if browser.isolates_contexts:
+        context = browser.new_context()
+        page = browser.new_page(context)
+        page.add_script_on_new_document(PROBE)
+        return page, context
+    server.restart(("script-file:" + PROBE_FILE,))
+    return browser.new_page(None), None
+
+
+def first_visit(browser, server, body):
+    """Opens the server's site in a fresh context and returns body(page) once the load event
+    has fired."""
+    page, context = fresh_page(browser, server)
     try:
-        page.navigate(url)
+        page.navigate(server.url)
         return body(page)
     finally:
-        browser.call("Target.disposeBrowserContext", {"browserContextId": context})
+        browser.dispose_context(context)
 
 
-def load_to_first_frame(browser, url, blank_url):
+def load_to_first_frame(browser, server, blank_server):
     """From the start of navigation to the first frame, first visits. The browser's own part,
     until it asks for the document, is measured on an empty page too."""
     blank = []
     for _ in range(LOADS):
-        blank.append(first_visit(browser, blank_url, lambda p: p.evaluate(NAVIGATION_TIMES)))
+        blank.append(first_visit(browser, blank_server,
+                                 lambda p: p.evaluate(NAVIGATION_TIMES)))
     print("empty page, ms from navigation to request, response, DOMContentLoaded: " +
           ", ".join("%.0f/%.0f/%.0f" % tuple(t) for t in blank))
     figure("blank_request_ms", statistics.median(t[0] for t in blank),
@@ -203,7 +233,7 @@ def load_to_first_frame(browser, url, blank_url):
                 (e) => [e.name.split('/').pop(), Math.round(e.startTime),
                         Math.round(e.responseEnd)])""")
             return first, request, files
-        first, request, files = first_visit(browser, url, measure)
+        first, request, files = first_visit(browser, server, measure)
         samples.append(first)
         page_part.append(first - request)
         timeline = timeline or (request, files)
@@ -261,6 +291,44 @@ def counters(page):
     return page.evaluate("[window.blockfall.ticks, window.blockfall.frames, performance.now()]")
 
 
+# A bare chain of each kind of wake the page can ask for, each asking for the next as soon as
+# it runs, counted for a second: what the engine's timers allow a 1 ms timer at best.
+WAKE_CHAINS = """new Promise((done) => {
+    const kinds = {
+        'setTimeout(1)': (f) => setTimeout(f, 1),
+        'message, then setTimeout(1)': (() => {
+            const c = new MessageChannel(); let next = null;
+            c.port1.onmessage = () => setTimeout(next, 1);
+            return (f) => { next = f; c.port2.postMessage(0); }; })(),
+        'message': (() => {
+            const c = new MessageChannel(); let next = null;
+            c.port1.onmessage = () => next();
+            return (f) => { next = f; c.port2.postMessage(0); }; })(),
+    };
+    if (window.scheduler && scheduler.postTask)
+        kinds['postTask(delay 1)'] = (f) => scheduler.postTask(f, {delay: 1});
+    const names = Object.keys(kinds), rates = {};
+    const run = (i) => {
+        if (i === names.length) { done(rates); return; }
+        const wake = kinds[names[i]]; let n = 0; const t0 = performance.now();
+        const step = () => { n++; if (performance.now() - t0 < 1000) wake(step);
+                             else { rates[names[i]] = 1000 * n / (performance.now() - t0);
+                                    run(i + 1); } };
+        wake(step);
+    };
+    run(0); })"""
+
+
+def wake_chains(page):
+    rates = page.evaluate(WAKE_CHAINS, await_promise=True)
+    print("bare wake chains (wakes/s): " + ", ".join("%s %.0f" % kv for kv in rates.items()))
+    for name, key in (("setTimeout(1)", "chain_timeout_per_s"),
+                      ("message, then setTimeout(1)", "chain_message_timeout_per_s"),
+                      ("postTask(delay 1)", "chain_posttask_per_s")):
+        figure(key, rates.get(name, -1), "a bare chain of " + name)
+    return rates
+
+
 def gravity_1ms(browser, context, page, game, visible_hz):
     """Ticks/s, CPU and frames/s at 1 ms gravity, visible and then hidden behind another tab
     of its window, and what the player finds on coming back."""
@@ -289,6 +357,9 @@ def gravity_1ms(browser, context, page, game, visible_hz):
     figure("frames_per_s", fps, "never more than the refresh, %.0f Hz" % visible_hz)
     figure("key_1ms_ms", key_to_frame(page, game))
 
+    if ENGINE == "webkit":
+        print("hidden tab: not measured: WebKitWebDriver cannot put another tab in front")
+        return
     other = browser.new_page(context)
     other.activate()
     page.wait_for("document.visibilityState === 'hidden'", "the game's tab hidden")
@@ -307,41 +378,88 @@ def gravity_1ms(browser, context, page, game, visible_hz):
 
 
 def main():
-    site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-web")
-    bench_site = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    reason = website.site_ready(site)
-    if reason:
+    args = [a for a in sys.argv[1:] if not a.startswith("--engines")]
+    chosen = engines.NAMES
+    for a in sys.argv[1:]:
+        if a.startswith("--engines="):
+            chosen = tuple(a.split("=", 1)[1].split(","))
+    site = os.path.abspath(args[0] if args else "build-web")
+    bench_site = os.path.abspath(args[1]) if len(args) > 1 else None
+    reason = website.site_ready(site, engine=chosen[0])
+    if reason and not os.path.isfile(os.path.join(site, "index.html")):
         print("browser bench: " + reason, file=sys.stderr)
         return 1
-    print("load average: %.2f %.2f %.2f" % os.getloadavg())
+    print("load average: %.2f %.2f %.2f (the machine's other work counts in every figure)"
+          % os.getloadavg())
     transfer_sizes(site)
+    global ENGINE, PROBE_FILE
     empty = tempfile.mkdtemp(prefix="blockfall-empty-site-")
+    PROBE_FILE = os.path.join(empty, "bench-probe.js")
+    with open(PROBE_FILE, "w") as f:
+        f.write(PROBE)
     with open(os.path.join(empty, "index.html"), "w") as f:
         f.write("<!DOCTYPE html><title>empty</title>\n")
+    failed = 0
     try:
-        with website.Server(site) as server, website.Server(empty) as blank_server, \
-                cdp.Browser() as browser:
-            return measure(browser, server, blank_server, bench_site)
+        for engine in chosen:
+            ENGINE = engine
+            why = engines.available(engine)
+            if why:
+                print("\n%s: not measured: %s" % (engine, why))
+                continue
+            print("\n== %s" % engine)
+            try:
+                with website.Server(site) as server, website.Server(empty) as blank_server:
+                    browser = engines.launch(engine)
+                    try:
+                        measure(browser, server, blank_server, bench_site)
+                    finally:
+                        browser.close()
+            except Exception as e:  # one engine's trouble leaves the others' figures
+                print("%s: the bench failed: %r" % (engine, e))
+                failed = 1
     finally:
         shutil.rmtree(empty, ignore_errors=True)
+    print_table()
+    return failed
+
+
+def print_table():
+    names = []
+    for figures in FIGURES.values():
+        names += [n for n in figures if n not in names]
+    columns = [c for c in FIGURES if c != SITE]
+    for c in columns:
+        for name, value in FIGURES.get(SITE, {}).items():
+            FIGURES[c].setdefault(name, value)
+    print("\nbrowser figures by engine (load average now %.2f %.2f %.2f)" % os.getloadavg())
+    print("| %-28s | " % "figure" + " | ".join("%10s" % c for c in columns) + " |")
+    print("|" + "-" * 30 + "|" + "|".join("-" * 12 for _ in columns) + "|")
+    for name in names:
+        cells = []
+        for c in columns:
+            v = FIGURES[c].get(name)
+            cells.append("%10s" % ("-" if v is None else "%.1f" % v))
+        print("| %-28s | " % name + " | ".join(cells) + " |")
 
 
 def measure(browser, server, blank_server, bench_site):
-    version = browser.call("Browser.getVersion")["product"]
-    print("browser: %s, headless, %d cores" % (version, os.cpu_count()))
-    load_to_first_frame(browser, server.url, blank_server.url)
+    print("browser: %s, %s, %d cores" % (engines.version(ENGINE),
+                                          "under Xvfb" if ENGINE == "webkit" else "headless",
+                                          os.cpu_count()))
+    load_to_first_frame(browser, server, blank_server)
 
     # What the browser itself costs at rest, with an empty page: the floor under the page's
     # idle figures.
-    blank = browser.new_page(browser.new_context())
+    blank_context = browser.new_context()
+    blank = browser.new_page(blank_context)
     blank.navigate("about:blank")
     figure("idle_blank_pct", idle_percent(browser), "the browser alone, an empty page")
     visible_hz = refresh_rate(blank)
     figure("refresh_hz", visible_hz, "requestAnimationFrame in a visible tab")
-    blank.close()
+    browser.dispose_context(blank_context)
 
-    page = browser.new_page(browser.new_context())
-    page.add_script_on_new_document(PROBE)
+    page, context = fresh_page(browser, server)
     game = website.Game(page, server.url)
     game.open()
     game.wait_frame(lambda f: f.message_box() is not None, "the start prompt")
@@ -351,6 +469,7 @@ def measure(browser, server, blank_server, bench_site):
     processes, threads = processes_and_threads(browser.process.pid)
     figure("browser_processes", processes, "the browser's, with the game's tab open")
     figure("browser_threads", threads, "in all the browser's processes")
+    wake_chains(page)
 
     game.start()
     figure("key_level1_ms", key_to_frame(page, game), "key event to the frame presented")
@@ -359,17 +478,15 @@ def measure(browser, server, blank_server, bench_site):
     game.after(lambda: page.press("Escape"), lambda f: f.message_box() is not None,
                "the pause message")
     figure("idle_pause_pct", idle_percent(browser), "goal under 1")
-    page.close()
+    browser.dispose_context(context)
 
     # 1 ms gravity needs the benchmark's copy of the program, which can set it.
-    if not bench_site or website.site_ready(bench_site):
+    if not bench_site or website.site_ready(bench_site, ENGINE):
         for name in ("ticks_per_s", "cpu_1ms_pct", "frames_per_s", "key_1ms_ms"):
             figure(name, -1, "no bench site (make bench-web builds it) to run 1 ms gravity")
         return 0
     with website.Server(bench_site) as bench_server:
-        context = browser.new_context()
-        page = browser.new_page(context)
-        page.add_script_on_new_document(PROBE)
+        page, context = fresh_page(browser, bench_server)
         game = website.Game(page, bench_server.url)
         game.open()
         game.start()

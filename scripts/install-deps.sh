@@ -10,10 +10,11 @@ set -euo pipefail
 build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
     libwayland-dev fonts-dejavu-core)
 # weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
-# the game under a real Wayland compositor. chromium: the browser build played headless over
-# its DevTools protocol.
+# the game under a real Wayland compositor. chromium, firefox-esr and webkit2gtk-driver (with
+# WebKitGTK's MiniBrowser): the browser build played in three engines, over DevTools, Marionette
+# and WebDriver.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
-    weston libegl1 libegl-mesa0 libgl1-mesa-dri chromium)
+    weston libegl1 libegl-mesa0 libgl1-mesa-dri chromium firefox-esr webkit2gtk-driver)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.
@@ -34,7 +35,7 @@ why="to build the game"
 case "${1:-run}" in
     test)
         want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}" "${web_pkgs[@]}")
-        why="to build the game and run its tests (Xvfb, weston, Wine, emscripten, Chromium, lintian)"
+        why="to build the game and run its tests (Xvfb, weston, Wine, emscripten, Chromium, Firefox, WebKit, lintian)"
         ;;
     windows)
         want=("${windows_pkgs[@]}")

@@ -12,7 +12,7 @@ set_target_properties(blockfall PROPERTIES SUFFIX ".js"
 target_link_options(blockfall PRIVATE
     "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/web_library.js"
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
-    -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onFirstFrame,print,printErr])
+    -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onInternalError,onFirstFrame,print,printErr])
 # Debian's emscripten runs its JavaScript tools with node, which finds their modules only there
 # when node is not Debian's own.
 set_property(TARGET blockfall PROPERTY RULE_LAUNCH_LINK

@@ -14,6 +14,21 @@ mergeInto(LibraryManager.library, {
     frameRequested: false,
     wakeChannel: null,
     textContext: null,
+    stopped: false,
+
+    // Calls the program's entry point `name`. A call that throws (an error the program did not
+    // catch, or one of the page's own calls failing under it) ends the program: the page says
+    // so, and nothing calls into it again.
+    call: function(name, a, b, c, d) {
+      if (Web.stopped) return 0;
+      try {
+        return Module[name](a, b, c, d);
+      } catch (e) {
+        Web.stopped = true;
+        if (Module['onInternalError']) Module['onInternalError'](e);
+        return 0;
+      }
+    },
 
     // Device pixels per frame pixel for the designed frame in the space the page leaves it.
     // With a fine pointer the picture keeps the desktop's integer scale for the display's
@@ -23,7 +38,7 @@ mergeInto(LibraryManager.library, {
     // is sampled nearest (the canvas is pixelated).
     chooseScale: function(space) {
       var ratio = window.devicePixelRatio || 1;
-      var designed = Module['_web_scale_for_ratio'](ratio);
+      var designed = Web.call('_web_scale_for_ratio', ratio) || 1;
       var largest = Math.min(space[0] / Web.designWidth, space[1] / Web.designHeight) * ratio;
       // No room measured (the page laid out without the stage): the desktop's rule.
       if (!(largest > 0) || !isFinite(largest)) return designed;
@@ -135,7 +150,7 @@ mergeInto(LibraryManager.library, {
       Web.fitCanvas();
       var size = Web.measureClient();
       if (size[0] !== Web.frameWidth || size[1] !== Web.frameHeight) {
-        Module['_web_resized'](size[0], size[1]);
+        Web.call('_web_resized', size[0], size[1]);
       }
     },
 
@@ -187,14 +202,14 @@ mergeInto(LibraryManager.library, {
       var flags = (e.repeat ? 1 : 0) | (e.shiftKey ? 2 : 0) |
                   (e.getModifierState && e.getModifierState('NumLock') ? 4 : 0);
       var keep = Web.withStrings([e.code || '', e.key || ''], function(s) {
-        return Module['_web_key_down'](s[0], s[1], flags, e.timeStamp);
+        return Web.call('_web_key_down', s[0], s[1], flags, e.timeStamp);
       });
       // Alt or Meta with a key is the browser's or the system's (Alt+Left goes back).
       if (keep && !e.altKey && !e.metaKey) e.preventDefault();
     },
 
     onKeyUp: function(e) {
-      Web.withStrings([e.code || ''], function(s) { Module['_web_key_up'](s[0]); });
+      Web.withStrings([e.code || ''], function(s) { Web.call('_web_key_up', s[0]); });
     },
 
     textCanvas: function(width, height) {
@@ -218,7 +233,7 @@ mergeInto(LibraryManager.library, {
     Web.context = Web.canvas.getContext('2d', {alpha: false});
     // A canvas whose picture the browser dropped (to free memory, say) comes back blank.
     Web.canvas.addEventListener('contextrestored', function() {
-      Module['_web_canvas_restored']();
+      Web.call('_web_canvas_restored');
     });
     Web.designWidth = Web.frameWidth = width;
     Web.designHeight = Web.frameHeight = height;
@@ -231,13 +246,13 @@ mergeInto(LibraryManager.library, {
     Web.watchSpace();
     window.addEventListener('keydown', Web.onKeyDown);
     window.addEventListener('keyup', Web.onKeyUp);
-    window.addEventListener('blur', function() { Module['_web_focus_lost'](); });
+    window.addEventListener('blur', function() { Web.call('_web_focus_lost'); });
     // A wake asked for from a message task: a timeout set from a timer's own task is held to
     // 4 ms or more once timeouts nest, too slow for a 1 ms timer.
     Web.wakeChannel = new MessageChannel();
     Web.wakeChannel.port1.onmessage = function(e) {
       var ticket = e.data.ticket;
-      var wake = function() { Module['_web_wake'](ticket); };
+      var wake = function() { Web.call('_web_wake', ticket); };
       if (e.data.delay === 0) {
         wake();
       } else {
@@ -289,7 +304,7 @@ mergeInto(LibraryManager.library, {
     Web.frameRequested = true;
     requestAnimationFrame(function() {
       Web.frameRequested = false;
-      Module['_web_frame']();
+      Web.call('_web_frame');
     });
   },
 
@@ -298,7 +313,7 @@ mergeInto(LibraryManager.library, {
   web_schedule_wake: function(delayMs, ticket) {
     var sched = window['scheduler'];
     if (sched && sched['postTask']) {
-      sched['postTask'](function() { Module['_web_wake'](ticket); }, {'delay': delayMs});
+      sched['postTask'](function() { Web.call('_web_wake', ticket); }, {'delay': delayMs});
     } else {
       Web.wakeChannel.port2.postMessage({ticket: ticket, delay: delayMs});
     }

@@ -103,18 +103,51 @@
 
   // The files load side by side (index.html preloads them): the program is compiled while the
   // fonts arrive, and started once both are there, for it measures its first text as it starts.
-  var programFailed = function(why) {
-    console.error(why);
-    fail('blockfall could not start: its program file blockfall.wasm did not load.');
-  };
+  // Each way the start can fail has its own sentence, and its cause goes to the console: the
+  // file did not arrive; the browser refused to compile or run it (most often WebAssembly
+  // blocked by the browser's settings or by a policy); the program failed as it ran.
+  function stage(kind, cause) {
+    return {stage: kind, cause: cause};
+  }
+  function startFailed(failure) {
+    var why = failure && failure.stage ? failure : stage('internal', failure);
+    console.error('blockfall could not start (' + why.stage + '):', why.cause);
+    if (why.stage === 'arrival') {
+      fail('blockfall could not start: its program file blockfall.wasm did not arrive (' +
+           why.detail + '). Check the connection, then reload the page.');
+    } else if (why.stage === 'refused') {
+      fail('blockfall could not start: the browser refused to compile or run its program. ' +
+           'WebAssembly is most likely blocked, by the browser\'s settings or by a policy.');
+    } else {
+      fail('blockfall stopped on an internal error.');
+    }
+  }
+  function arrival(detail, cause) {
+    var why = stage('arrival', cause);
+    why.detail = detail;
+    return why;
+  }
+  // A type error while the bytes stream in is the transfer breaking off; every other error of
+  // compiling is the engine saying no.
+  function compileFailed(e) {
+    throw e instanceof TypeError ? arrival('the transfer broke off', e) : stage('refused', e);
+  }
   var compiled = fetch('blockfall.wasm', {credentials: 'same-origin'}).then(function(response) {
-    if (!response.ok) throw new Error('blockfall.wasm: HTTP ' + response.status);
+    if (!response.ok) throw arrival('the server answered ' + response.status, response.url);
+    return response;
+  }, function(e) {
+    throw arrival('the connection failed', e);
+  }).then(function(response) {
     // Compiled as it streams in where the server names its type; else once it is all there.
     if (WebAssembly.compileStreaming &&
         response.headers.get('Content-Type') === 'application/wasm') {
-      return WebAssembly.compileStreaming(response);
+      return WebAssembly.compileStreaming(response).catch(compileFailed);
     }
-    return response.arrayBuffer().then(function(bytes) { return WebAssembly.compile(bytes); });
+    return response.arrayBuffer().then(function(bytes) {
+      return WebAssembly.compile(bytes).catch(compileFailed);
+    }, function(e) {
+      throw arrival('the transfer broke off', e);
+    });
   });
   compiled.catch(function() {});
   var faces = document.fonts ? Promise.all([
@@ -130,8 +163,17 @@
       Promise.all([compiled, faces]).then(function(ready) {
         return WebAssembly.instantiate(ready[0], imports).then(function(instance) {
           return [instance, ready[0]];
+        }, function(e) {
+          throw stage('refused', e);
         });
-      }).then(function(made) { receive(made[0], made[1]); }, programFailed);
+      }).then(function(made) {
+        // The program starts in here: what it throws is its own failure.
+        try {
+          receive(made[0], made[1]);
+        } catch (e) {
+          throw stage('internal', e);
+        }
+      }).catch(startFailed);
       return {};
     },
     // The service worker, which keeps the files for the next visit without the network, is
@@ -145,6 +187,11 @@
       }
     },
     onAbort: function() {
+      fail('blockfall stopped on an internal error.');
+    },
+    // A call from the page into the program threw (web_library.js stops calling it then).
+    onInternalError: function(e) {
+      console.error('blockfall stopped:', e);
       fail('blockfall stopped on an internal error.');
     },
   };

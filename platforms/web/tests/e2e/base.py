@@ -1,29 +1,59 @@
-"""What every group of browser cases shares: one server and one browser for the group, a
-fresh browser context (own cache and service workers) and tab for each case, and on failure a
-picture of the canvas and of the tab saved to the failures folder."""
+"""What every group of browser cases shares: one server and one browser of the engine under
+test for the group; for each case a fresh context (own cache and service workers: a browser
+context in Chromium, an origin of its own elsewhere) and tab; the page's console checked clean
+after each case that expects no error; and on failure a picture of the canvas and of the tab and
+the page's console saved to the failures folder, named by engine."""
 
 import os
 import re
 import unittest
 
 import cdp
+import engines
 import website
 
 # Set by run.py from its command line.
 SITE_DIR = None
 FAILURE_DIR = None
 START_FRAME_TOOL = None
+ENGINE = "chromium"
+
+# What a case may need that not every engine can do as driven here, and why.
+NEEDS = {
+    "key_repeat": "WebDriver cannot mark a key-down as the system's repeat of a held key",
+    "touch": "WebDriver cannot make the page's pointer coarse (touch emulation)",
+    "device_pixel_ratio": "WebKitWebDriver cannot set a device pixel ratio",
+    "scripts_disabled": "WebKitWebDriver cannot turn JavaScript off for one tab",
+    "tab_to_front": "WebKitWebDriver's switch to a window does not bring MiniBrowser's tab to "
+                    "the front",
+}
+ABLE = {
+    "chromium": set(NEEDS),
+    "firefox": {"tab_to_front", "scripts_disabled", "device_pixel_ratio"},
+    "webkit": set(),
+}
+# Faults every page of an engine is served with: WebKit's driver has no way to the page's
+# console, so the page keeps it for the test (serve.py's record-console).
+ENGINE_FAULTS = {"webkit": ("script:record-console",)}
+
+
+def failure_path(name):
+    """Where a failure's file `name` goes: the failures folder, the engine's name first."""
+    os.makedirs(FAILURE_DIR, exist_ok=True)
+    return os.path.join(FAILURE_DIR, "%s.%s" % (ENGINE, name))
 
 
 class WebCase(unittest.TestCase):
     server = None
     browser = None
+    # The page's console must show no error and no warning (deprecations among them).
+    console_must_be_clean = True
 
     @classmethod
     def setUpClass(cls):
-        cls.server = website.Server(SITE_DIR)
+        cls.server = website.Server(SITE_DIR, ENGINE_FAULTS.get(ENGINE, ()))
         try:
-            cls.browser = cdp.Browser()
+            cls.browser = engines.launch(ENGINE)
         except Exception:
             cls.server.stop()
             raise
@@ -34,29 +64,60 @@ class WebCase(unittest.TestCase):
         cls.server.stop()
 
     def setUp(self):
+        self.context = None
+        if not self.browser.isolates_contexts:
+            self.server.restart(ENGINE_FAULTS.get(ENGINE, ()))
         self.context = self.browser.new_context()
         self.page = self.browser.new_page(self.context)
         self.game = website.Game(self.page, self.server.url)
+
+    def serve(self, *faults):
+        """Serves the site again, on an origin the browser has not seen, with `faults`
+        (serve.py)."""
+        self.server.restart(ENGINE_FAULTS.get(ENGINE, ()) + faults)
+        self.game.url = self.server.url
+
+    def require(self, need):
+        if need not in ABLE[ENGINE]:
+            self.skipTest("%s: %s" % (ENGINE, NEEDS[need]))
+
+    def _callSetUp(self):
+        try:
+            super()._callSetUp()
+        except engines.Unsupported as e:
+            self.skipTest("%s: %s" % (ENGINE, e))
+
+    def _callTestMethod(self, method):
+        try:
+            super()._callTestMethod(method)
+        except engines.Unsupported as e:
+            self.skipTest("%s: %s" % (ENGINE, e))
+
+    def tearDown(self):
+        if self.console_must_be_clean:
+            messages = [m for m in self.console() if m[0] in ("error", "warning")]
+            self.assertEqual(messages, [], "the page's console is not clean in %s" % ENGINE)
+
+    def console(self):
+        return self.page.console(self.server.url)
 
     def run(self, result=None):
         result = result if result is not None else self.defaultTestResult()
         problems = len(result.failures) + len(result.errors)
         super().run(result)
         if len(result.failures) + len(result.errors) > problems:
-            self.save_pictures()
-        if getattr(self, "context", None):
+            self.save_failure()
+        if getattr(self, "context", None) is not None or not self.browser.isolates_contexts:
             try:
-                self.browser.call("Target.disposeBrowserContext",
-                                  {"browserContextId": self.context})
+                self.browser.dispose_context(self.context)
             except (cdp.ProtocolError, OSError):
                 pass
             self.context = None
         return result
 
-    def save_pictures(self):
+    def save_failure(self):
         if not FAILURE_DIR or not getattr(self, "page", None):
             return
-        os.makedirs(FAILURE_DIR, exist_ok=True)
         name = re.sub(r"[^A-Za-z0-9_.-]", "_", self.id())
         saved = []
         for suffix, grab in (("canvas", self.page.canvas), ("tab", self.page.screenshot)):
@@ -64,12 +125,19 @@ class WebCase(unittest.TestCase):
                 width, height, rgb = grab()
             except Exception:  # the page may have no canvas, or be gone
                 continue
-            path = os.path.join(FAILURE_DIR, "%s.%s.png" % (name, suffix))
+            path = failure_path("%s.%s.png" % (name, suffix))
             with open(path, "wb") as f:
                 f.write(cdp.encode_png(width, height, rgb))
             saved.append(path)
-        if saved:
-            print("\npictures of the failure: " + ", ".join(saved))
+        try:
+            lines = ["%s: %s" % m for m in self.console()]
+        except Exception as e:  # the page may be gone
+            lines = ["(the console could not be read: %s)" % e]
+        path = failure_path("%s.console.txt" % name)
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        saved.append(path)
+        print("\nthe failure's pictures and console: " + ", ".join(saved))
 
     # Reading the game.
 

@@ -42,8 +42,26 @@ KEY_TEXT = {"Space": " ", "Enter": "\r"}
 MODIFIER_CONTROL = 2
 
 
+def available():
+    """Why Chromium cannot be driven here, or None."""
+    if not os.access(CHROMIUM, os.X_OK):
+        return "%s is not installed (scripts/install-deps.sh test installs it)" % CHROMIUM
+    return None
+
+
+def version():
+    out = subprocess.run([CHROMIUM, "--version"], capture_output=True, text=True,
+                         timeout=60).stdout
+    return out.strip()
+
+
 class Browser:
     """One headless Chromium process with a fresh profile, spoken to over the pipe."""
+
+    name = "chromium"
+    # Each browser context has its own storage, caches and service workers.
+    isolates_contexts = True
+    hides_background_tabs = True
 
     def __init__(self, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="blockfall-chromium-")
@@ -177,6 +195,15 @@ class Browser:
         """A browser context of its own: cookies, caches and service workers apart."""
         return self.call("Target.createBrowserContext")["browserContextId"]
 
+    def dispose_context(self, context):
+        self.call("Target.disposeBrowserContext", {"browserContextId": context})
+
+    def tab_count(self):
+        return len([t for t in self.targets() if t["type"] == "page"])
+
+    def processes(self):
+        return [self.process.pid]
+
     def new_page(self, context=None, url="about:blank"):
         params = {"url": url}
         if context:
@@ -218,8 +245,46 @@ class Page:
         self.browser = browser
         self.target = target
         self.session = session
+        self.messages = []  # (level, text, url) of the page's console, as they come
+        browser.add_handler(self._on_event)
         self.call("Page.enable")
         self.call("Runtime.enable")
+        self.call("Log.enable")
+        self.call("Audits.enable")
+
+    def _on_event(self, session, method, params):
+        if session != self.session:
+            return
+        if method == "Runtime.consoleAPICalled":
+            level = {"warning": "warning", "error": "error", "assert": "error"}.get(
+                params.get("type"), params.get("type"))
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in
+                            params.get("args", []))
+            frames = (params.get("stackTrace") or {}).get("callFrames") or [{}]
+            self.messages.append((level, text, frames[0].get("url", "")))
+        elif method == "Runtime.exceptionThrown":
+            details = params.get("exceptionDetails", {})
+            text = (details.get("exception") or {}).get("description") or details.get("text")
+            self.messages.append(("error", "uncaught: %s" % text, details.get("url", "")))
+        elif method == "Log.entryAdded":
+            entry = params.get("entry", {})
+            self.messages.append((entry.get("level"), "%s [%s]" % (entry.get("text"),
+                                                                   entry.get("source")),
+                                  entry.get("url", "")))
+        elif method == "Audits.issueAdded":
+            issue = params.get("issue", {})
+            if issue.get("code") == "DeprecationIssue":
+                details = issue.get("details", {}).get("deprecationIssueDetails", {})
+                location = details.get("sourceCodeLocation", {})
+                self.messages.append(("warning", "deprecated: %s" % details.get("type"),
+                                      location.get("url", "")))
+
+    def console(self, origin):
+        """(level, text) of the page's console, the engine's own messages and deprecations
+        among them, from scripts of `origin` or of no script."""
+        self.browser.pump()
+        return [(level, "%s (%s)" % (text, url)) for level, text, url in self.messages
+                if not url or url.startswith(origin)]
 
     def call(self, method, params=None, timeout=DEFAULT_TIMEOUT):
         return self.browser.call(method, params, self.session, timeout)
@@ -351,6 +416,7 @@ class Page:
         self.call("Network.enable")
         self.call("Network.emulateNetworkConditions", {
             "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        return True
 
     def set_scripts_disabled(self, disabled):
         self.call("Emulation.setScriptExecutionDisabled", {"value": disabled})
@@ -387,10 +453,18 @@ class Page:
         return decode_png(base64.b64decode(data))
 
     def canvas(self, element_id="screen"):
-        """The pixels of a canvas: (width, height, RGB bytes), read with getImageData."""
+        """The pixels of a canvas: (width, height, RGB bytes), read with getImageData from a
+        copy made for reading: reading the game's own canvas again and again would have the
+        browser warn, on the page's console, that it was not made for that."""
         width, height, data = self.evaluate("""(() => {
             const c = document.getElementById(%s);
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const key = Symbol.for('blockfall-test-readback');
+            const copy = window[key] || (window[key] = document.createElement('canvas')
+                .getContext('2d', {willReadFrequently: true}));
+            copy.canvas.width = c.width;
+            copy.canvas.height = c.height;
+            copy.drawImage(c, 0, 0);
+            const d = copy.getImageData(0, 0, c.width, c.height).data;
             const rgb = new Uint8Array(c.width * c.height * 3);
             for (let i = 0, j = 0; i < d.length; i += 4, j += 3) {
                 rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2];

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs one group of the browser tests against the web build.
 
-    run.py GROUP --site build-web --failures DIR --start-frame TOOL
+    run.py GROUP [--engine chromium|firefox|webkit] --site build-web --failures DIR
+           --start-frame TOOL
 
 GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, devices
-(phones and tablets by device emulation: Chromium only). Exits 77,
-which ctest reports as skipped, with the reason when the site is not built or chromium is
-missing; pictures of failures go to DIR.
+(phones and tablets by device emulation: Chromium only). Exits 77, which ctest reports as
+skipped, with the reason when the site is not built or the engine's browser is missing;
+pictures and the console of failures go to DIR, named by engine.
 """
 
 import argparse
@@ -19,6 +20,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import base  # noqa: E402
+import engines  # noqa: E402
 import website  # noqa: E402
 
 GROUPS = {
@@ -35,16 +37,18 @@ SKIPPED = 77
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("group", choices=sorted(GROUPS) + ["all"])
+    parser.add_argument("--engine", choices=engines.NAMES, default="chromium")
     parser.add_argument("--site", required=True)
     parser.add_argument("--failures", default=None)
     parser.add_argument("--start-frame", default=None)
     parser.add_argument("-k", dest="pattern", default=None, help="only cases matching this")
     args = parser.parse_args()
 
-    reason = website.site_ready(args.site)
+    reason = website.site_ready(args.site, args.engine)
     if reason:
         print("skipped: " + reason)
         return SKIPPED
+    base.ENGINE = args.engine
     base.SITE_DIR = os.path.abspath(args.site)
     base.FAILURE_DIR = args.failures
     base.START_FRAME_TOOL = args.start_frame

@@ -17,6 +17,8 @@ def lowest_row(cells):
 
 class FocusAndDisplay(base.WebCase):
     def test_focus_change_with_a_key_held_presses_nothing_and_repeats_count(self):
+        self.require("key_repeat")
+        self.require("tab_to_front")
         self.game.open()
         first = self.game.start().occupied()
         # Left goes down and moves the tetrimino; it stays held while another tab takes the
@@ -54,6 +56,7 @@ class FocusAndDisplay(base.WebCase):
         # Like a minimised window on the desktop, a tab behind another keeps its game running,
         # at the pace the browser lets a hidden tab's timers go; shown again, the first frame
         # is the game as it stands, and the keys act on it.
+        self.require("tab_to_front")
         self.game.open()
         start = self.game.start().occupied()
         other = self.browser.new_page(self.context)
@@ -89,8 +92,11 @@ class FocusAndDisplay(base.WebCase):
                              "the start screen whole again after the canvas was restored blank")
 
     def test_device_pixel_ratio_2_is_crisp(self):
+        self.require("device_pixel_ratio")
         self.page.set_metrics(700, 800, scale=2)
         self.game.open()
+        self.assertEqual(self.page.evaluate("window.devicePixelRatio"), 2,
+                         "the page does not see a device pixel ratio of 2")
         frame = self.game.wait_frame(lambda f: f.message_box() is not None,
                                      "the start prompt on the canvas")
         left, top, width, height = self.page.evaluate("""(() => {
@@ -132,8 +138,7 @@ class FocusAndDisplay(base.WebCase):
                         blurred.append((x, y))
                         break
         if blurred and base.FAILURE_DIR:
-            os.makedirs(base.FAILURE_DIR, exist_ok=True)
-            with open(base.FAILURE_DIR + "/dpr2.screenshot.png", "wb") as f:
+            with open(base.failure_path("dpr2.screenshot.png"), "wb") as f:
                 f.write(cdp.encode_png(shot_w, shot_h, shot))
         self.assertEqual(len(blurred), 0, "%d frame pixels are not a 2 x 2 square of their own colour "
                          "on the screen, the first at %s" % (len(blurred), blurred[:5]))

@@ -75,14 +75,14 @@ class Play(base.WebCase):
         # Tabs and windows only: the page's service worker, registered once the game is on the
         # screen, is a target of its own that may come at any time.
         def tabs():
-            return [t for t in self.browser.targets() if t["type"] == "page"]
-        targets = len(tabs())
+            return self.browser.tab_count()
+        targets = tabs()
         self.game.after(lambda: self.page.press("F1"),
                                 lambda f: f.message_box() is not None and f.message_box()[3] > 150,
                                 "the help text's tall box after F1")
         self.game.after(lambda: self.page.press("F1"),
                         lambda f: f.message_box() is not None and f.message_box()[3] < 150,
                         "the start prompt back after a second F1")
-        self.assertEqual(len(tabs()), targets,
+        self.assertEqual(tabs(), targets,
                          "F1 opened a new browser tab or window")
         self.assertEqual(self.page.evaluate("window.scrollY"), 0, "F1 scrolled the page")

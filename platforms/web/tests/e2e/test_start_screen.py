@@ -73,10 +73,8 @@ class StartScreen(base.WebCase):
                     i = (y * web.width + x) * 3
                     diff[i:i + 3] = b"\xff\x00\xff"
         if differing and base.FAILURE_DIR:
-            os.makedirs(base.FAILURE_DIR, exist_ok=True)
             for name, frame in (("desktop", desktop.rgb), ("differences", bytes(diff))):
-                with open(os.path.join(base.FAILURE_DIR, "start_screen.%s.png" % name),
-                          "wb") as f:
+                with open(base.failure_path("start_screen.%s.png" % name), "wb") as f:
                     f.write(cdp.encode_png(web.width, web.height, frame))
         self.assertEqual(len(differing), 0, "%d pixels outside text differ from the desktop's start "
                          "frame (base colour %s), the first at %s: browser %s, desktop %s" % (

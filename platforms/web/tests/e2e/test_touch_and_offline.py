@@ -21,6 +21,7 @@ class TouchAndOffline(base.WebCase):
         self.page.tap(x, y)
 
     def test_touch_buttons_move_and_turn(self):
+        self.require("touch")
         self.page.enable_touch()
         self.page.set_metrics(600, 900, scale=2)
         self.game.open()
@@ -51,12 +52,16 @@ class TouchAndOffline(base.WebCase):
                 r => !!(r && r.active && r.active.state === 'activated'))""",
                            "an activated service worker after the first visit",
                            await_promise=True)
+        # The server gone is the network gone for a page on loopback; where the engine can be
+        # cut from the network too, it is.
         self.server.stop()
+        offline = False
         try:
-            self.page.set_offline(True)
+            offline = self.page.set_offline(True)
             self.page.reload()
             self.game.wait_ready()
             self.game.start()
         finally:
-            self.page.set_offline(False)
+            if offline:
+                self.page.set_offline(False)
             self.server.start()

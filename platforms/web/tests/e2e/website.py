@@ -16,19 +16,22 @@ def free_port():
 
 
 class Server:
-    """python3 -m http.server on a free loopback port, serving one folder."""
+    """The site on a free loopback port (serve.py), with the faults a case asks for."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, faults=()):
         self.folder = folder
         self.port = free_port()
+        self.faults = tuple(faults)
         self.process = None
         self.start()
 
     def start(self):
-        self.process = subprocess.Popen(
-            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-             self.folder, str(self.port)],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                "serve.py"), self.folder, str(self.port)]
+        for fault in self.faults:
+            command += ["--fault", fault]
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         while True:
             try:
@@ -38,6 +41,15 @@ class Server:
                 if self.process.poll() is not None or time.monotonic() > deadline:
                     raise RuntimeError("the web server for %s did not start" % self.folder)
                 time.sleep(0.02)  # polling for the port; not a wait for the page
+
+    def restart(self, faults=(), new_origin=True):
+        """Serves again with `faults`; on a new port, a new origin, whose storage and service
+        workers the browser has not seen, unless `new_origin` is false."""
+        self.stop()
+        self.faults = tuple(faults)
+        if new_origin:
+            self.port = free_port()
+        self.start()
 
     def stop(self):
         if self.process and self.process.poll() is None:
@@ -202,10 +214,9 @@ class Game:
                           "a new game: no message and one tetrimino on an empty board")
 
 
-def site_ready(folder):
-    """Why the browser tests cannot run here, or None when they can."""
+def site_ready(folder, engine="chromium"):
+    """Why the browser tests cannot run here in `engine`, or None when they can."""
     if not os.path.isfile(os.path.join(folder, "index.html")):
         return "%s has no index.html: build the site with `make build-web`" % folder
-    if not os.access("/usr/bin/chromium", os.X_OK):
-        return "/usr/bin/chromium is not installed (scripts/install-deps.sh test installs it)"
-    return None
+    import engines
+    return engines.available(engine)
