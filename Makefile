@@ -76,12 +76,17 @@ test-web-e2e: build-tests web
 # `make web`): transfer size, load to first frame, idle CPU, key to frame; and on the
 # benchmark's copy of the site (its program can set 1 ms gravity): ticks/s, CPU and frames/s
 # at 1 ms gravity in a visible and in a hidden tab.
-.PHONY: bench-web web-bench-site
+.PHONY: bench-web web-bench-site bench-startup
 web-bench-site: web
 	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
 
 bench-web: web-bench-site
 	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
+
+# The start-up figures alone under X11 and Wayland, each beside its floor program.
+bench-startup: test-deps configure-tests
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_loop_bench
+	LOOP_BENCH_STARTUP_ONLY=1 scripts/loop-bench.sh $(BUILD_DIR)
 
 # The browser's figures go into the loop table's Browser column.
 bench: build-tests windows-tests web-bench-site
