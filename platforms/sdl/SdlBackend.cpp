@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -26,6 +28,27 @@ namespace {
 bool EnvironmentSets(const char* name) {
     const char* value = SDL_getenv(name);
     return value && *value;
+}
+
+// Where libdbus would find the session bus: the address in the environment, or the socket the
+// user's session manager opens in XDG_RUNTIME_DIR.
+bool SessionBusNamed() {
+    if (EnvironmentSets("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st {};
+    return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The game takes keys, never text, yet SDL opens an input method as it starts (Xlib's under
+// X11, xkbcommon's compose state under Wayland), and both parse the locale's Compose table,
+// hundreds of kilobytes, to compose text that nothing reads. Where the user names no table of
+// their own, they are given an empty one. And SDL asks the session bus to keep the screen saver
+// off; where no bus is named, libdbus would try to start one (dbus-launch --autolaunch) before
+// giving up: an address of no known transport makes it give up at once.
+void SkipUnusedServices() {
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+    if (!SessionBusNamed()) SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 bool DriverIs(const char* name) {
@@ -116,6 +139,7 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
         }
         if (!EnvironmentSets("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    SkipUnusedServices();
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
