@@ -362,6 +362,35 @@ void SdlBackend::Present(const Bitmap& frame) {
     }
 }
 
+Bitmap* SdlBackend::ComposeTarget(int width, int height) {
+    if (!window_) return nullptr;
+    if (wayland_) {
+        std::uint32_t* pixels = wayland_->ComposeTarget(width, height);
+        if (!pixels) return nullptr;
+        target_ = Bitmap(pixels, width, height);
+        return &target_;
+    }
+    // In place only where the window surface is the frame, pixel for pixel.
+    if (scale_ != 1) return nullptr;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen || screen->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(screen) ||
+        screen->w != width || screen->h != height || screen->pitch != width * 4) {
+        return nullptr;
+    }
+    target_ = Bitmap(static_cast<std::uint32_t*>(screen->pixels), width, height);
+    return &target_;
+}
+
+void SdlBackend::PresentComposed() {
+    if (!window_) return;
+    if (wayland_) {
+        wayland_->PresentComposed();
+        scale_ = wayland_->Scale();
+    } else {
+        SDL_UpdateWindowSurface(window_);
+    }
+}
+
 void SdlBackend::PresentToSurface(const Bitmap& frame) {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen) {

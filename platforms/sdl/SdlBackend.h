@@ -37,6 +37,8 @@ class SdlBackend final : public Backend {
     void SetIcon(const TIcon& icon) override;
     std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
     void Present(const Bitmap& frame) override;
+    Bitmap* ComposeTarget(int width, int height) override;
+    void PresentComposed() override;
     int RefreshHz() const override;
 
     // Device pixels per pixel of a frame: the desktop's integer scale (1 before the first frame).
@@ -70,6 +72,7 @@ class SdlBackend final : public Backend {
     X11RepeatedKeys xRepeatedKeys_;  // the keys the X server auto-repeats
     FocusKeyFilter focusKeys_;
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
+    Bitmap target_;    // over the window's memory, where a frame is composed in place
 };
 
 }  // namespace fw

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
@@ -131,20 +132,41 @@ WaylandShmPresenter::Buffer& WaylandShmPresenter::FreeBuffer(int width, int heig
     return **slot;
 }
 
-void WaylandShmPresenter::Present(const Bitmap& frame) {
+int WaylandShmPresenter::WindowScale() const {
     int windowW = 0;
     int windowH = 0;
     int pixelW = 0;
     int pixelH = 0;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     SDL_GetWindowSizeInPixels(window_, &pixelW, &pixelH);
-    scale_ = windowW > 0 ? std::max(1, pixelW / windowW) : 1;
+    return windowW > 0 ? std::max(1, pixelW / windowW) : 1;
+}
+
+void WaylandShmPresenter::Present(const Bitmap& frame) {
+    scale_ = WindowScale();
     // A buffer must be a whole multiple of the scale; the frame covers the window.
     const int width = frame.Width() * scale_;
     const int height = frame.Height() * scale_;
     // Usually two buffers take turns: the compositor gives one back as it takes the next.
     Buffer& b = FreeBuffer(width, height);
     Enlarge(frame, scale_, static_cast<std::uint32_t*>(b.pixels), width, height, width * 4);
+    Attach(b);
+}
+
+std::uint32_t* WaylandShmPresenter::ComposeTarget(int width, int height) {
+    composed_ = nullptr;
+    if (WindowScale() != 1) return nullptr;
+    composed_ = &FreeBuffer(width, height);
+    return static_cast<std::uint32_t*>(composed_->pixels);
+}
+
+void WaylandShmPresenter::PresentComposed() {
+    if (!composed_) return;
+    scale_ = 1;
+    Attach(*std::exchange(composed_, nullptr));
+}
+
+void WaylandShmPresenter::Attach(Buffer& b) {
     b.busy = true;
     wl_surface_attach(wl_->surface, b.buffer, 0, 0);
     wl_surface_damage(wl_->surface, 0, 0, INT32_MAX, INT32_MAX);

@@ -24,6 +24,10 @@ class WaylandShmPresenter {
     WaylandShmPresenter& operator=(const WaylandShmPresenter&) = delete;
 
     void Present(const Bitmap& frame);
+    // Where the compositor's scale is 1, the pixels of a free buffer of the frame's size, for
+    // the frame to be composed in place and shown by PresentComposed; nullptr otherwise.
+    std::uint32_t* ComposeTarget(int width, int height);
+    void PresentComposed();
     // Whether the connection to the compositor has failed (SDL reports that only as a request
     // to quit).
     bool ConnectionLost() const;
@@ -36,11 +40,16 @@ class WaylandShmPresenter {
     // A buffer the compositor does not hold, of the given size: one made before if it can,
     // else a new one.
     Buffer& FreeBuffer(int width, int height);
+    // The window's scale now, in device pixels per window unit.
+    int WindowScale() const;
+    // Hands `b` to the compositor as the window's next frame.
+    void Attach(Buffer& b);
 
     SDL_Window* window_;
     std::unique_ptr<Connection> wl_;
     std::vector<std::unique_ptr<Buffer>> buffers_;
     int scale_ = 1;
+    Buffer* composed_ = nullptr;  // the buffer ComposeTarget lent
 };
 
 }  // namespace fw
