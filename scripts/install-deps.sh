@@ -8,7 +8,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
-    libwayland-dev fonts-dejavu-core)
+    libwayland-dev libxkbcommon-dev libdecor-0-dev fonts-dejavu-core)
 # weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
 # the game under a real Wayland compositor. chromium: the browser build played headless over
 # its DevTools protocol. wayland-protocols: xdg-shell for the benchmark's wayland-client floor program.

@@ -80,7 +80,9 @@ class SdlProbe final : public loopbench::PlatformProbe {
     }
 
     std::string DisplayName() const override {
-        return std::string("video driver ") + SDL_GetCurrentVideoDriver();
+        if (OnWayland()) return "the game's own Wayland window";
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return std::string("video driver ") + (driver ? driver : "none");
     }
 
     bool PrepareKeys(fw::Application& app) override {
@@ -107,9 +109,10 @@ class SdlProbe final : public loopbench::PlatformProbe {
     void PressArrow(bool left) override { keys_.Press(left ? XK_Left : XK_Right); }
 
   private:
+    // Under Wayland the window is the game's own, without SDL's video.
     static bool OnWayland() {
         const char* driver = SDL_GetCurrentVideoDriver();
-        return driver && std::strcmp(driver, "wayland") == 0;
+        return !driver;
     }
 
     sdlbench::XTestKeys keys_;

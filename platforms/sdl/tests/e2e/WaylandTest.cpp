@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness/GameScreen.h"
 #include "harness/Pieces.h"
@@ -233,10 +235,6 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    // SDL loads EGL for every Wayland window: without it SDL makes no window.
-    {"NoEglForSdl",
-     {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}, {"LIBGL_DRIVERS_PATH", "/nonexistent"}},
-     false},
     {"CompositorEnds", {}, true},
 };
 
@@ -266,5 +264,27 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandFailureTest, testing::ValuesIn(kFailure
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The window presents frames in shared memory and is the game's own: no EGL, GL or graphics
+// driver is loaded for it, and it shows where none can be found. (libgbm and libdrm are linked
+// by SDL itself, for its KMS backend, under X11 as well; they load no driver.)
+TEST(WaylandDriverTest, ShowsTheWindowWithNoGraphicsLibraryLoaded) {
+    WestonSession weston;
+    GameProcess::Environment env = weston.GameEnvironment();
+    env.insert(
+        {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}, {"LIBGL_DRIVERS_PATH", "/nonexistent"}});
+    GameProcess game(env);
+    ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+        << "the game never showed its board; it "
+        << (game.Poll() ? game.Poll()->Describe() : std::string("still runs"));
+    std::ifstream maps("/proc/" + std::to_string(game.Pid()) + "/maps");
+    std::vector<std::string> graphics;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* name : {"libEGL", "libGL", "_dri.so", "libvulkan", "libLLVM"}) {
+            if (line.find(name) != std::string::npos) graphics.push_back(line);
+        }
+    }
+    EXPECT_TRUE(graphics.empty()) << graphics.size() << " mappings, the first: " << graphics[0];
+}
 
 }  // namespace
