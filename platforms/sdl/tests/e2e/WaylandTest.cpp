@@ -192,8 +192,8 @@ class WaylandPlayTest : public WaylandTest {
     Cells start_;
 };
 
-// Under Wayland the client repeats held keys itself, at the delay and rate of the seat; SDL
-// leaves out the keys the keymap does not repeat, Ctrl among them, and the game repeats those.
+// Under Wayland the client repeats held keys itself, at the delay and rate of the seat: the
+// game's window repeats every key, Ctrl among them.
 TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
     Start();
     constexpr int kHoldMs = 1500;
