@@ -146,6 +146,10 @@ struct WaylandWindow::State {
     int height = 0;
     int minWidth = 0;
     int minHeight = 0;
+    // The size the window has when neither maximised nor tiled, which it takes back when the
+    // compositor leaves the size to it again.
+    int floatingWidth = 0;
+    int floatingHeight = 0;
     int scale = 1;
     bool configured = false;
     bool floating = true;
@@ -378,11 +382,11 @@ void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configurati
                         LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM)) == 0;
     int w = 0;
     int h = 0;
-    // No size, or a floating window: the window keeps its own size.
+    // No size given: the window takes its floating size.
     if (!libdecor_configuration_get_content_size(configuration, frame, &w, &h) || w <= 0 ||
         h <= 0) {
-        w = s->width;
-        h = s->height;
+        w = s->floatingWidth;
+        h = s->floatingHeight;
     }
     w = std::max(w, s->minWidth);
     h = std::max(h, s->minHeight);
@@ -392,6 +396,10 @@ void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configurati
     const bool resized = w != s->width || h != s->height;
     s->width = w;
     s->height = h;
+    if (s->floating) {
+        s->floatingWidth = w;
+        s->floatingHeight = h;
+    }
     s->configured = true;
     if (resized) {
         InputEvent ev{InputEvent::Kind::Resized, 0, SteadyClock().nowUs()};
@@ -529,8 +537,8 @@ WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<Sta
 WaylandWindow::~WaylandWindow() = default;
 
 void WaylandWindow::OpenWindow(const WindowSpec& window) {
-    s_->width = s_->minWidth = window.clientWidth;
-    s_->height = s_->minHeight = window.clientHeight;
+    s_->width = s_->minWidth = s_->floatingWidth = window.clientWidth;
+    s_->height = s_->minHeight = s_->floatingHeight = window.clientHeight;
     // The window starts at the largest scale of the outputs, as it will most likely show there;
     // it follows the outputs it enters from then on.
     for (const auto& o : s_->outputs) s_->scale = std::max(s_->scale, o->scale);
@@ -564,8 +572,9 @@ void WaylandWindow::SetClientSize(int width, int height) {
     s_->minHeight = std::max(s_->minHeight, height);
     if (s_->frame) libdecor_frame_set_min_content_size(s_->frame, s_->minWidth, s_->minHeight);
     if (width == s_->width && height == s_->height) return;
-    s_->width = width;
-    s_->height = height;
+    if (!s_->floating) return;  // it takes the size the compositor gives it
+    s_->width = s_->floatingWidth = width;
+    s_->height = s_->floatingHeight = height;
     s_->CommitSize();
 }
 
