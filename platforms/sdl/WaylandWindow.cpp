@@ -1,7 +1,9 @@
 #include "platforms/sdl/WaylandWindow.h"
 
+#include <fcntl.h>
 #include <libdecor.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -86,6 +88,20 @@ std::uint16_t VirtualKeyOf(std::uint32_t evdev, xkb_keysym_t sym, bool numLock) 
     return 0;
 }
 
+// A termination signal (SIGTERM, SIGINT) ends the message loop as closing the window does: the
+// handler writes to a pipe that the wait for the compositor watches as well.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// What libdecor reported as its error, if it did: libdecor gives no way to tell whose.
+std::string decorError;
+
 [[noreturn]] void CannotOpen(const std::string& why) {
     throw FatalError("cannot open a window: " + why);
 }
@@ -162,8 +178,15 @@ struct WaylandWindow::State {
     int repeatDelayMs = 0;
     int repeatIntervalMs = 0;
     std::deque<InputEvent> events;
+    struct sigaction previousTerm {};
+    struct sigaction previousInt {};
+    bool signalsCaught = false;
 
     ~State() {
+        if (signalsCaught) {
+            sigaction(SIGTERM, &previousTerm, nullptr);
+            sigaction(SIGINT, &previousInt, nullptr);
+        }
         buffers.clear();
         if (frame) libdecor_frame_unref(frame);
         if (surface) wl_surface_destroy(surface);
@@ -357,9 +380,8 @@ void OnBufferRelease(void* data, wl_buffer*) {
 
 const wl_buffer_listener kBufferListener{OnBufferRelease};
 
-void OnDecorError(libdecor* context, libdecor_error, const char* message) {
-    (void)context;
-    (void)message;
+void OnDecorError(libdecor*, libdecor_error, const char* message) {
+    decorError = message ? message : "libdecor failed";
 }
 
 libdecor_interface DecorInterface() {
@@ -518,6 +540,18 @@ bool WaylandWindow::CompositorReachable() {
 
 WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<State>()) {
     s_->appId = appId;
+    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    if (signalPipe[0] >= 0) {
+        struct sigaction act {};
+        act.sa_handler = OnTerminationSignal;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &act, &s_->previousTerm);
+        sigaction(SIGINT, &act, &s_->previousInt);
+        s_->signalsCaught = true;
+    }
     s_->display = wl_display_connect(nullptr);
     if (!s_->display) {
         CannotOpen("no usable display (cannot connect to the Wayland compositor)");
@@ -591,7 +625,7 @@ void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
         wl_display_cancel_read(d);
         ConnectionLost();
     }
-    pollfd p{wl_display_get_fd(d), POLLIN, 0};
+    pollfd p[2] = {{wl_display_get_fd(d), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     timespec wait{};
     timespec* timeout = nullptr;
     if (deadlineUs >= 0) {
@@ -600,15 +634,22 @@ void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
         wait.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
         timeout = &wait;
     }
-    const int ready = ppoll(&p, 1, timeout, nullptr);
-    if (ready > 0) {
+    const int ready = ppoll(p, signalPipe[0] >= 0 ? 2 : 1, timeout, nullptr);
+    if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(d) < 0) ConnectionLost();
     } else {
         wl_display_cancel_read(d);
     }
+    if (ready > 0 && (p[1].revents & POLLIN) != 0) {
+        char drained[16];
+        while (read(signalPipe[0], drained, sizeof drained) > 0) {
+        }
+        s_->Push(InputEvent::Kind::Quit);
+    }
     if (wl_display_dispatch_pending(d) < 0) ConnectionLost();
     if (s_->decor) libdecor_dispatch(s_->decor, 0);
     if (wl_display_get_error(d) != 0) ConnectionLost();
+    if (!decorError.empty()) CannotShow("libdecor: " + decorError);
 }
 
 std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {

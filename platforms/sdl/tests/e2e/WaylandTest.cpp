@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -286,5 +288,25 @@ TEST(WaylandDriverTest, ShowsTheWindowWithNoGraphicsLibraryLoaded) {
     }
     EXPECT_TRUE(graphics.empty()) << graphics.size() << " mappings, the first: " << graphics[0];
 }
+
+// A termination signal ends the game as closing its window does, under Wayland as on X11.
+class WaylandSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(WaylandSignalTest, EndsTheGameWithExitCodeZero) {
+    WestonSession weston;
+    GameProcess game(weston.GameEnvironment());
+    ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+        << "the game never showed its board";
+    game.Signal(GetParam());
+    const auto status = game.WaitForExit(kPatience);
+    ASSERT_TRUE(status) << "the game still runs after the signal";
+    EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
+    EXPECT_EQ(OwnLines(game.Stderr()), 0) << game.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandSignalTest, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
