@@ -7,12 +7,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -145,6 +147,12 @@ struct WaylandWindow::State {
     wl_shm* shm = nullptr;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
+    // The pointer, only to show the desktop's arrow over the window (the compositor leaves the
+    // image over a client's surface to the client).
+    wl_pointer* pointer = nullptr;
+    wl_cursor_theme* cursorTheme = nullptr;
+    int cursorThemeScale = 0;
+    wl_surface* cursorSurface = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
     libdecor* decor = nullptr;
     libdecor_frame* frame = nullptr;
@@ -195,6 +203,9 @@ struct WaylandWindow::State {
         if (keymap) xkb_keymap_unref(keymap);
         if (xkb) xkb_context_unref(xkb);
         if (keyboard) wl_keyboard_destroy(keyboard);
+        if (pointer) wl_pointer_destroy(pointer);
+        if (cursorSurface) wl_surface_destroy(cursorSurface);
+        if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
         if (seat) wl_seat_destroy(seat);
         for (auto& o : outputs) wl_output_destroy(o->output);
         if (shm) wl_shm_destroy(shm);
@@ -341,8 +352,62 @@ void OnRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t dela
 const wl_keyboard_listener kKeyboardListener{OnKeymap, OnEnter,     OnLeave,
                                              OnKey,    OnModifiers, OnRepeatInfo};
 
+// ----- the pointer
+
+void OnPointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t,
+                    wl_fixed_t) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    const int n = std::max(1, s->scale);
+    if (!s->cursorTheme || s->cursorThemeScale != n) {
+        if (s->cursorTheme) wl_cursor_theme_destroy(s->cursorTheme);
+        const char* sizeText = std::getenv("XCURSOR_SIZE");
+        const int size = sizeText && std::atoi(sizeText) > 0 ? std::atoi(sizeText) : 24;
+        s->cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * n, s->shm);
+        s->cursorThemeScale = n;
+    }
+    if (!s->cursorTheme) return;
+    wl_cursor* cursor = wl_cursor_theme_get_cursor(s->cursorTheme, "left_ptr");
+    if (!cursor) cursor = wl_cursor_theme_get_cursor(s->cursorTheme, "default");
+    if (!cursor || cursor->image_count == 0) return;
+    wl_cursor_image* image = cursor->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer) return;
+    if (!s->cursorSurface) s->cursorSurface = wl_compositor_create_surface(s->compositor);
+    wl_surface_set_buffer_scale(s->cursorSurface, n);
+    wl_surface_attach(s->cursorSurface, buffer, 0, 0);
+    wl_surface_damage(s->cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(s->cursorSurface);
+    wl_pointer_set_cursor(pointer, serial, s->cursorSurface,
+                          static_cast<std::int32_t>(image->hotspot_x) / n,
+                          static_cast<std::int32_t>(image->hotspot_y) / n);
+}
+
+void OnPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+void OnPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
+void OnPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+                     std::uint32_t) {}
+void OnPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+void OnPointerFrame(void*, wl_pointer*) {}
+void OnPointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+void OnPointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void OnPointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+void OnPointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+const wl_pointer_listener kPointerListener{
+    OnPointerEnter,        OnPointerLeave,       OnPointerMotion,     OnPointerButton,
+    OnPointerAxis,         OnPointerFrame,       OnPointerAxisSource, OnPointerAxisStop,
+    OnPointerAxisDiscrete, OnPointerAxisValue120};
+
 void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps) {
     auto* s = static_cast<WaylandWindow::State*>(data);
+    const bool hasPointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (hasPointer && !s->pointer) {
+        s->pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(s->pointer, &kPointerListener, s);
+    } else if (!hasPointer && s->pointer) {
+        wl_pointer_destroy(s->pointer);
+        s->pointer = nullptr;
+    }
     const bool hasKeyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
     if (hasKeyboard && !s->keyboard) {
         s->keyboard = wl_seat_get_keyboard(seat);
