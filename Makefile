@@ -213,11 +213,15 @@ test-windows: build-tests build-windows-tests ## run the Windows tests under Win
 	scripts/wine-tests.sh $(WIN_DIR) $(BUILD_DIR) $(JOBS)
 
 # ---- Benchmarks ------------------------------------------------------------------------------
-.PHONY: bench bench-web build-web-bench
+.PHONY: bench bench-web build-web-bench bench-startup
 
 # The bench copy of the site: its program can set 1 ms gravity.
 build-web-bench: build-web ## build the browser benchmark's copy of the site
 	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
+
+bench-startup: test-deps configure-tests ## start-up under X11 and Wayland, each beside its floor program
+	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_loop_bench
+	LOOP_BENCH_STARTUP_ONLY=1 scripts/loop-bench.sh $(BUILD_DIR)
 
 bench-web: build-web-bench ## the browser's figures (docs/performance.md)
 	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site

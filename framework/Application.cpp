@@ -66,7 +66,15 @@ bool Application::PresentIfDirty() {
     TForm* form = MainForm();
     if (!form || !form->NeedsPaint()) return false;
     const std::int64_t startUs = clock_.nowUs();
-    backend_->Present(form->ComposeFrame());
+    if (Bitmap* target = backend_->ComposeTarget(form->FrameWidth(), form->FrameHeight())) {
+        form->ComposeInto(*target);
+        stats_.composeTotalUs += clock_.nowUs() - startUs;
+        backend_->PresentComposed();
+    } else {
+        const Bitmap& frame = form->ComposeFrame();
+        stats_.composeTotalUs += clock_.nowUs() - startUs;
+        backend_->Present(frame);
+    }
     ++stats_.framesPresented;
     const std::int64_t now = clock_.nowUs();
     stats_.presentTotalUs += now - startUs;

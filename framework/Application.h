@@ -34,8 +34,10 @@ class Application {
         std::uint64_t keysDelivered = 0;
         // On the application's clock: when the first present ended, or -1 before it.
         std::int64_t firstPresentUs = -1;
-        // Time spent composing and presenting frames, all frames together.
+        // Time spent composing and presenting frames, all frames together, and the part of it
+        // spent composing.
         std::int64_t presentTotalUs = 0;
+        std::int64_t composeTotalUs = 0;
         // Input latency: from the timestamp of a key event that changed the window to the end
         // of the present that showed it. The latest kLatencySamples are kept, the sample of the
         // n-th measured key at index n % kLatencySamples; keysMeasured counts them all.

@@ -48,6 +48,12 @@ class Backend {
     // Shows a frame of the current client size. Throws FatalError when the window can never
     // show one, so that the program does not run unseen.
     virtual void Present(const Bitmap& frame) = 0;
+    // Where the platform can lend the window's own memory for a frame of this size, a picture
+    // over it (0x00RRGGBB pixels, rows without padding, holding an earlier frame or nothing
+    // defined) that PresentComposed then shows: the frame is composed in place, not copied.
+    // nullptr where it cannot; Present is used then. Valid until the next call to either.
+    virtual Bitmap* ComposeTarget(int /*width*/, int /*height*/) { return nullptr; }
+    virtual void PresentComposed() {}
     // Refresh rate of the display showing the window, in Hz.
     virtual int RefreshHz() const = 0;
 };

@@ -2,14 +2,54 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace fw {
 
 Bitmap::Bitmap(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * height_, 0u),
+      owned_(static_cast<std::size_t>(width_) * height_, 0u),
+      pixels_(owned_.data()),
       clip_{0, 0, width_, height_} {}
+
+Bitmap::Bitmap(std::uint32_t* pixels, int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(pixels),
+      clip_{0, 0, width_, height_} {}
+
+Bitmap::Bitmap(const Bitmap& other)
+    : width_(other.width_),
+      height_(other.height_),
+      owned_(other.pixels_, other.pixels_ + static_cast<std::size_t>(width_) * height_),
+      pixels_(owned_.data()),
+      clip_(other.clip_) {}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) *this = Bitmap(other);
+    return *this;
+}
+
+// A moved vector keeps its buffer, so the pointer stays valid; the source is left empty.
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      owned_(std::move(other.owned_)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      clip_(std::exchange(other.clip_, PixelRect{})) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this != &other) {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        owned_ = std::move(other.owned_);
+        other.owned_.clear();
+        pixels_ = std::exchange(other.pixels_, nullptr);
+        clip_ = std::exchange(other.clip_, PixelRect{});
+    }
+    return *this;
+}
 
 void Bitmap::SetClip(const PixelRect& r) {
     clip_ = Intersect(r, PixelRect{0, 0, width_, height_});

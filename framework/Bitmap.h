@@ -15,17 +15,23 @@ class Bitmap {
     Bitmap() = default;
     // A picture of the given size with every pixel 0.
     Bitmap(int width, int height);
+    // A picture over `pixels`, width x height of them without padding, which the caller owns
+    // and keeps for the picture's life: a platform's window memory that a frame is composed
+    // into in place. A copy of it owns its pixels.
+    Bitmap(std::uint32_t* pixels, int width, int height);
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Bytes from one row to the next.
     int Pitch() const { return width_ * 4; }
-    std::uint32_t* Pixels() { return pixels_.data(); }
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const std::uint32_t* Row(int y) const {
-        return pixels_.data() + static_cast<std::size_t>(y) * width_;
-    }
+    std::uint32_t* Pixels() { return pixels_; }
+    const std::uint32_t* Pixels() const { return pixels_; }
+    std::uint32_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * width_; }
+    const std::uint32_t* Row(int y) const { return pixels_ + static_cast<std::size_t>(y) * width_; }
 
     const PixelRect& Clip() const { return clip_; }
     // Sets the clip rectangle to the part of `r` on the picture.
@@ -35,7 +41,9 @@ class Bitmap {
   private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    // The pixels: those of `owned_`, or the caller's.
+    std::vector<std::uint32_t> owned_;
+    std::uint32_t* pixels_ = nullptr;
     PixelRect clip_;
 };
 

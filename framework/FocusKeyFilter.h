@@ -7,10 +7,8 @@ namespace fw {
 // Where a key-down that a platform reports comes from. Each backend tells them apart by what
 // its platform gives it: on X11 a press or an auto-repeat has a KeyPress event of the server
 // behind it, while the key-downs SDL makes up at a focus change to bring its key state up to
-// date have none; Win32 and the browser report only real key-downs. Under Wayland SDL's
-// reports of the modifiers held at the focus look like presses: there a modifier held as the
-// focus arrives is reported until it is released (SDL repeats no modifier, so no repeat is
-// lost; a modifier pressed in the very moment the focus arrives is).
+// date have none; Win32, the browser and the game's own Wayland window report only real
+// key-downs (the keys a Wayland compositor reports held as the focus arrives press nothing).
 enum class KeyDownSource {
     Press,        // the key went down
     Repeat,       // the desktop's auto-repeat of a key held down, wherever it was pressed

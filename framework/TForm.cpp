@@ -36,14 +36,26 @@ void TForm::SetClientHeight(int h) {
     if (app_.IsShown(*this)) app_.GetBackend().SetClientSize(ClientWidth(), ClientHeight());
 }
 
+int TForm::FrameWidth() const {
+    return std::max(ClientWidth(), 1);
+}
+
+int TForm::FrameHeight() const {
+    return std::max(ClientHeight(), 1);
+}
+
 const Bitmap& TForm::ComposeFrame() {
-    const int width = std::max(ClientWidth(), 1);
-    const int height = std::max(ClientHeight(), 1);
-    if (frame_.Width() != width || frame_.Height() != height) frame_ = Bitmap(width, height);
-    frame_.ResetClip();
-    PaintAt(frame_, 0, 0);
-    dirty_ = false;
+    if (frame_.Width() != FrameWidth() || frame_.Height() != FrameHeight()) {
+        frame_ = Bitmap(FrameWidth(), FrameHeight());
+    }
+    ComposeInto(frame_);
     return frame_;
+}
+
+void TForm::ComposeInto(Bitmap& target) {
+    target.ResetClip();
+    PaintAt(target, 0, 0);
+    dirty_ = false;
 }
 
 void TForm::PaintAt(Bitmap& target, int x, int y) const {

@@ -67,9 +67,14 @@ class TForm : public TControl {
     std::function<void(TObject* sender)> OnActivate;
     std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)> OnKeyDown;
 
-    // Composition: whether anything changed since the last frame, and the frame itself.
+    // Composition: whether anything changed since the last frame, and the frame itself: in a
+    // picture of the form's own, or in place in `target` (of FrameWidth x FrameHeight), whose
+    // every pixel it paints.
     bool NeedsPaint() const { return dirty_; }
+    int FrameWidth() const;
+    int FrameHeight() const;
     const Bitmap& ComposeFrame();
+    void ComposeInto(Bitmap& target);
     void PaintAt(Bitmap& target, int x, int y) const override;
 
     // Events delivered by the application.

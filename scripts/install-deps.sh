@@ -8,13 +8,14 @@
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
-    libwayland-dev fonts-dejavu-core)
-# weston, and the EGL library with its Mesa driver that SDL loads for every Wayland window:
-# the game under a real Wayland compositor. chromium, firefox-esr and webkit2gtk-driver (with
-# WebKitGTK's MiniBrowser): the browser build played in three engines, over DevTools, Marionette
-# and WebDriver.
+    libwayland-dev libxkbcommon-dev libdecor-0-dev fonts-dejavu-core)
+# weston: the game under a real Wayland compositor (its window there loads no EGL or GL).
+# chromium, firefox-esr and webkit2gtk-driver (with WebKitGTK's MiniBrowser): the browser build
+# played in three engines, over DevTools, Marionette and WebDriver; MiniBrowser draws through
+# EGL with Mesa's software driver under Xvfb. wayland-protocols: xdg-shell for the benchmark's
+# wayland-client floor program.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
-    weston libegl1 libegl-mesa0 libgl1-mesa-dri chromium firefox-esr webkit2gtk-driver)
+    weston chromium firefox-esr webkit2gtk-driver libegl1 libegl-mesa0 libgl1-mesa-dri wayland-protocols)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.

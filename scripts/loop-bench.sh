@@ -4,6 +4,8 @@
 # its own, and Wayland under weston (its X11 backend, nested in a second Xvfb).
 # With BROWSER_FIGURES, the "figure" lines of bench/browser_bench.py, the table has a Browser
 # column too.
+# The start-up is measured against floor programs (bench/floor) run in turn with it.
+# With LOOP_BENCH_STARTUP_ONLY=1 only the start-up figures are taken (`make bench-startup`).
 # Usage: scripts/loop-bench.sh [build-dir [BROWSER_FIGURES]]   (part of `make bench`)
 set -euo pipefail
 build_dir="${1:-build}"
@@ -13,6 +15,8 @@ if [ ! -x "$bench" ]; then
     echo "loop-bench: $bench is missing (build the tests first)" >&2
     exit 1
 fi
+bench_args=()
+[ "${LOOP_BENCH_STARTUP_ONLY:-}" = 1 ] && bench_args=(--startup)
 work="$(mktemp -d)"
 cleanup_work() { rm -rf "$work"; }
 
@@ -21,9 +25,9 @@ cleanup_work() { rm -rf "$work"; }
 start_private_xvfb
 trap 'stop_private_xvfb; cleanup_work' EXIT
 
-echo "loop: machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "loop: machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), load$(uptime | sed 's/.*load//')"
 echo "== X11 (Xvfb $DISPLAY)"
-"$bench" | tee "$work/x11"
+"$bench" "${bench_args[@]}" | tee "$work/x11"
 
 echo "== Wayland (weston $(weston --version 2>/dev/null | awk '{print $2}'), pixman renderer, nested in Xvfb $DISPLAY)"
 if ! command -v weston >/dev/null 2>&1; then
@@ -50,7 +54,7 @@ if [ ! -S "$runtime/$socket" ]; then
 fi
 # SDL is told to use Wayland; DISPLAY stays set only for the benchmark's own key presses,
 # which go to the compositor's window.
-XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$bench" 2> >(
+XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland "$bench" "${bench_args[@]}" 2> >(
     grep -v -e "^Couldn't open plugin directory" -e "^No plugins found" >&2) | tee "$work/wayland"
 
 figure() { awk -v n="$1" '$1 == "figure" && $2 == n { v = $3 } END { print (v == "" ? "-" : v) }' "$2"; }
@@ -64,6 +68,15 @@ echo "Loop figures by display server (medians where several were measured)"
 printf '| %-48s | %10s | %10s | %10s | %-16s |\n' "figure" "X11" "Wayland" "Browser" "goal"
 printf '|%s|%s|%s|%s|%s|\n' "$(rule 50)" "$(rule 12)" "$(rule 12)" "$(rule 12)" "$(rule 18)"
 row "start-up to first frame (ms)" startup_ms "< 150, web < 300"
+row "  floor: minimal Xlib / wayland program (ms)" floor_ms ""
+row "  start-up as a multiple of the floor" startup_floor_ratio "<= 4"
+row "  fork to main() (ms)" start_main_ms ""
+row "  main() to backend started (ms)" start_backend_ms ""
+row "  fonts ready (ms)" start_fonts_ms ""
+row "  form created, its start-up painting (ms)" start_form_ms ""
+row "  window opened (ms)" start_window_ms ""
+row "  window opened to first present (ms)" start_present_ms ""
+row "    of which the first frame composed (ms)" start_compose_ms ""
 row "  the browser's own, navigation to request (ms)" blank_request_ms ""
 row "idle CPU, start screen (% of a core)" idle_start_pct "< 0.5, web < 1"
 row "idle CPU, pause (% of a core)" idle_pause_pct "< 0.5, web < 1"

@@ -55,21 +55,26 @@ struct LoopSettings {
 void RunLoopPhases(const LoopSettings& settings, PlatformProbe& probe);
 
 // The moments of a start-up, in microseconds from the launch of the process (-1: not known):
-// main() begun, the platform's backend started, fonts ready, the window created and laid out,
-// the first frame presented.
+// main() begun, the platform's backend started, fonts ready, the form created (its start-up
+// painting done), its window opened, the first frame presented; and how long the composing of
+// that first frame took, and the size of the window's client area.
 struct StartupStages {
     std::int64_t mainUs = -1;
     std::int64_t backendUs = -1;
     std::int64_t fontsUs = -1;
     std::int64_t formUs = -1;
+    std::int64_t windowUs = -1;
     std::int64_t firstFrameUs = -1;
+    std::int64_t composeUs = -1;
+    int clientWidth = -1;
+    int clientHeight = -1;
 };
 
 // In a freshly launched process: opens the program's window as main() does and runs its loop
 // until the first frame is presented. `sinceLaunchUs` reads the time since the launch.
 StartupStages OpenToFirstFrame(const std::function<std::int64_t()>& sinceLaunchUs);
 
-// Five numbers on one line, for a child to hand its stages to its parent, and back.
+// The stages as numbers on one line, for a child to hand them to its parent, and back.
 std::string StagesLine(const StartupStages& s);
 std::optional<StartupStages> ParseStagesLine(const std::string& line);
 
@@ -78,5 +83,11 @@ std::optional<StartupStages> ParseStagesLine(const std::string& line);
 // where the times start ("the fork", "process creation").
 void ReportStartup(const LoopSettings& settings, const char* launchedFrom,
                    const std::vector<StartupStages>& runs);
+
+// Prints the floor beside the start-up: the median time a minimal program of the display's own
+// client library (`floorName`) takes from its launch to showing a picture of the window's size,
+// measured in turn with `runs`, and the game's median first present as a multiple of it.
+void ReportFloor(const LoopSettings& settings, const char* floorName,
+                 const std::vector<std::int64_t>& floorUs, const std::vector<StartupStages>& runs);
 
 }  // namespace loopbench

@@ -2,10 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -16,7 +17,6 @@
 #include "framework/WindowPlacement.h"
 #include "platforms/sdl/SdlKeys.h"
 #include "platforms/sdl/SdlSurface.h"
-#include "platforms/sdl/SdlWaylandKeys.h"
 #include "platforms/sdl/SdlX11.h"
 
 namespace fw {
@@ -26,6 +26,26 @@ namespace {
 bool EnvironmentSets(const char* name) {
     const char* value = SDL_getenv(name);
     return value && *value;
+}
+
+// Where libdbus would find the session bus: the address in the environment, or the socket the
+// user's session manager opens in XDG_RUNTIME_DIR.
+bool SessionBusNamed() {
+    if (EnvironmentSets("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st {};
+    return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The game takes keys, never text, yet SDL opens Xlib's input method as it starts, which parses
+// the locale's Compose table, hundreds of kilobytes, to compose text that nothing reads. Where the
+// user names no table of their own, they are given an empty one. And SDL asks the session bus to
+// keep the screen saver off; where no bus is named, libdbus would try to start one (dbus-launch
+// --autolaunch) before giving up: an address of no known transport makes it give up at once.
+void SkipUnusedServices() {
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+    if (!SessionBusNamed()) SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 bool DriverIs(const char* name) {
@@ -38,37 +58,6 @@ bool DriverIs(const char* name) {
 std::uint16_t VirtualKeyOf(SDL_Keycode key, Uint16 mod) {
     const bool numLock = (mod & KMOD_NUM) != 0 && (mod & KMOD_SHIFT) == 0;
     return VirtualKeyFromSdl(key, numLock);
-}
-
-bool IsModifier(SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-        case SDLK_LALT:
-        case SDLK_RALT:
-        case SDLK_LGUI:
-        case SDLK_RGUI:
-        case SDLK_MODE:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// The modifier keys SDL holds as down. Read as the focus event is taken from the queue, after
-// SDL has taken in what came with it: a modifier pressed in the same moment is taken for held.
-std::set<int> HeldModifiers() {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    std::set<int> held;
-    for (int i = 0; i < count; ++i) {
-        if (state[i] && IsModifier(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(i)))) {
-            held.insert(i);
-        }
-    }
-    return held;
 }
 
 // Where the window goes: its designed place, enlarged `scale` times with the desktop, moved only
@@ -106,16 +95,18 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
     // the GL driver's worker threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    // Where the environment names no display there is nothing to try; where it names only an
-    // X display, only X is tried (a failed Wayland probe would print lines of its own).
+    // Where the environment names no display there is nothing to try; otherwise only X is
+    // tried: under Wayland the window is the game's own (WaylandWindow), and a failed Wayland
+    // probe of SDL's would print lines of its own.
     const bool driverChosen = EnvironmentSets("SDL_VIDEODRIVER");
     if (!driverChosen) {
         if (!EnvironmentSets("DISPLAY") && !EnvironmentSets("WAYLAND_DISPLAY")) {
             throw FatalError(
                 "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         }
-        if (!EnvironmentSets("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
+    SkipUnusedServices();
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
@@ -141,19 +132,14 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
 SdlBackend::~SdlBackend() {
     // Of a window another program destroyed, SDL's teardown can only be refused.
     if (windowLost_ && onX11_) IgnoreX11ProtocolErrors();
-    wayland_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
 void SdlBackend::OpenWindow(const WindowSpec& window) {
     // Resizable, so that desktops offer to maximise it; never smaller than designed.
-    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-    const bool wayland = DriverIs("wayland");
-    if (wayland) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    // A Wayland compositor scales and places the window itself; elsewhere the window is made
-    // as many times larger as the desktop asks, and placed where it fits.
-    scalesWindow_ = !wayland;
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    // The window is made as many times larger as the desktop asks, and placed where it fits.
     scale_ = onX11_ ? X11DesktopScale() : 1;
     const SDL_Point at = FittedPosition(window, scale_);
     window_ = SDL_CreateWindow(window.caption.c_str(), at.x, at.y, window.clientWidth * scale_,
@@ -162,7 +148,6 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
         throw FatalError(std::string("cannot open a window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window_, window.clientWidth * scale_, window.clientHeight * scale_);
-    if (wayland) wayland_ = std::make_unique<WaylandShmPresenter>(window_);
     if (onX11_) xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
     if (window.icon) SetIcon(*window.icon);
 }
@@ -172,8 +157,7 @@ void SdlBackend::SetCaption(const std::string& caption) {
 }
 
 void SdlBackend::SetClientSize(int width, int height) {
-    const int n = scalesWindow_ ? scale_ : 1;
-    if (window_) SDL_SetWindowSize(window_, width * n, height * n);
+    if (window_) SDL_SetWindowSize(window_, width * scale_, height * scale_);
 }
 
 void SdlBackend::SetIcon(const TIcon& icon) {
@@ -235,23 +219,14 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
     const std::optional<unsigned> xKeyPress = std::exchange(xKeyPress_, std::nullopt);
     switch (ev.type) {
         case SDL_QUIT:
-            if (wayland_ && wayland_->ConnectionLost()) {
-                throw FatalError("lost the connection to the Wayland compositor");
-            }
             return InputEvent{InputEvent::Kind::Quit, 0, nowUs};
         case SDL_KEYDOWN: {
             // On X11, SDL reports keys held elsewhere as pressed when the focus arrives, with
             // no key press of the server behind them.
             KeyDownSource source = ev.key.repeat ? KeyDownSource::Repeat : KeyDownSource::Press;
             if (onX11_ && !xKeyPress) source = KeyDownSource::FocusReport;
-            // Under Wayland SDL, and at times the compositor, report the modifiers held as the
-            // focus arrives as pressed, with nothing to tell them from a press: a modifier held
-            // at the focus presses nothing until it is released (SDL repeats no modifier).
-            if (wayland_ && heldAtFocus_.count(ev.key.keysym.scancode) != 0) {
-                source = KeyDownSource::FocusReport;
-            }
             // Keys the desktop does not repeat (Ctrl) are repeated here, at its delay and rate.
-            const bool desktopRepeats = DesktopRepeats(ev.key.keysym.sym, xKeyPress);
+            const bool desktopRepeats = DesktopRepeats(xKeyPress);
             if (source == KeyDownSource::Press && !desktopRepeats) ReadRepeatTiming();
             if (!focusKeys_.KeyDown(ev.key.keysym.scancode, source, desktopRepeats, nowUs)) break;
             if (const std::uint16_t vk = VirtualKeyOf(ev.key.keysym.sym, ev.key.keysym.mod)) {
@@ -260,26 +235,19 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             break;
         }
         case SDL_KEYUP:
-            heldAtFocus_.erase(ev.key.keysym.scancode);
             focusKeys_.Released(ev.key.keysym.scancode);
             break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (wayland_) heldAtFocus_ = HeldModifiers();
-                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusKeys_.FocusLost();
-                    heldAtFocus_.clear();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     InputEvent resized{InputEvent::Kind::Resized, 0, nowUs};
-                    resized.width =
-                        scalesWindow_ ? ToFramePixels(ev.window.data1) : ev.window.data1;
-                    resized.height =
-                        scalesWindow_ ? ToFramePixels(ev.window.data2) : ev.window.data2;
+                    resized.width = ToFramePixels(ev.window.data1);
+                    resized.height = ToFramePixels(ev.window.data2);
                     return resized;
                 }
                 default:
@@ -302,11 +270,9 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
     return std::nullopt;
 }
 
-bool SdlBackend::DesktopRepeats(int key, std::optional<unsigned> xKeyPress) const {
-    if (onX11_) return !xKeyPress || xRepeatedKeys_.Has(*xKeyPress);
-    // Under Wayland SDL repeats the keys the compositor's keymap repeats, which in the usual
-    // keymaps are all but the modifiers.
-    return !(wayland_ && IsModifier(key));
+bool SdlBackend::DesktopRepeats(std::optional<unsigned> xKeyPress) const {
+    // Elsewhere (SDL's off-screen drivers) SDL repeats every key itself.
+    return !onX11_ || !xKeyPress || xRepeatedKeys_.Has(*xKeyPress);
 }
 
 void SdlBackend::ReadRepeatTiming() {
@@ -319,23 +285,30 @@ void SdlBackend::ReadRepeatTiming() {
             delayMs = timing->delayMs;
             intervalMs = timing->intervalMs;
         }
-    } else if (wayland_) {
-        if (const auto info = WaylandReadRepeatInfo(window_)) {
-            delayMs = info->delayMs;
-            intervalMs = info->intervalMs;
-        }
     }
     focusKeys_.SetRepeatTiming(delayMs * 1000LL, intervalMs * 1000LL);
 }
 
 void SdlBackend::Present(const Bitmap& frame) {
     if (!window_) return;
-    if (wayland_) {
-        wayland_->Present(frame);
-        scale_ = wayland_->Scale();
-    } else {
-        PresentToSurface(frame);
+    PresentToSurface(frame);
+}
+
+Bitmap* SdlBackend::ComposeTarget(int width, int height) {
+    if (!window_) return nullptr;
+    // In place only where the window surface is the frame, pixel for pixel.
+    if (scale_ != 1) return nullptr;
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen || screen->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(screen) ||
+        screen->w != width || screen->h != height || screen->pitch != width * 4) {
+        return nullptr;
     }
+    target_ = Bitmap(static_cast<std::uint32_t*>(screen->pixels), width, height);
+    return &target_;
+}
+
+void SdlBackend::PresentComposed() {
+    if (window_) SDL_UpdateWindowSurface(window_);
 }
 
 void SdlBackend::PresentToSurface(const Bitmap& frame) {

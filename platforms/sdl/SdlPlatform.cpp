@@ -1,13 +1,42 @@
+#include <SDL.h>
+
 #include <iostream>
 
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
 #include "platforms/sdl/SdlBackend.h"
+#include "platforms/sdl/WaylandWindow.h"
 
 namespace fw {
 
+namespace {
+
+bool Set(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
+// Under Wayland the window is the game's own (WaylandWindow); on X11 it is SDL's. Where the
+// environment names a compositor that cannot be reached and an X display too, X is used, as SDL
+// falls back to it.
 std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName) {
+    if (Set("SDL_VIDEODRIVER")) {
+        if (SDL_strcmp(SDL_getenv("SDL_VIDEODRIVER"), "wayland") == 0) {
+            return std::make_unique<WaylandWindow>(programName);
+        }
+        return std::make_unique<SdlBackend>(programName);
+    }
+    if (Set("WAYLAND_DISPLAY")) {
+        try {
+            return std::make_unique<WaylandWindow>(programName);
+        } catch (const FatalError&) {
+            if (!Set("DISPLAY")) throw;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        }
+    }
     return std::make_unique<SdlBackend>(programName);
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "framework/Bitmap.h"
 
 namespace {
@@ -60,3 +64,30 @@ TEST(BitmapTest, ClipStaysOnThePictureAndFillsKeepToIt) {
 }
 
 }  // namespace
+
+// A picture over memory the caller owns (a window's, lent for composing in place) draws into
+// that memory; a copy of it owns its pixels, and a moved one keeps pointing at the caller's.
+TEST(BitmapTest, APictureOverLentMemoryDrawsThereAndCopiesOwnTheirPixels) {
+    std::vector<std::uint32_t> memory(4 * 3, 0xDEADBEEF);
+    fw::Bitmap lent(memory.data(), 4, 3);
+    fw::FillRect(lent, 1, 1, 2, 1, fw::RGB(1, 2, 3));
+    EXPECT_EQ(memory[1 * 4 + 1], fw::PixelFromColor(fw::RGB(1, 2, 3)));
+    EXPECT_EQ(memory[0], 0xDEADBEEFu);
+
+    fw::Bitmap copy = lent;
+    fw::FillRect(copy, 0, 0, 4, 3, fw::RGB(9, 9, 9));
+    EXPECT_EQ(memory[0], 0xDEADBEEFu);
+    EXPECT_EQ(fw::ReadPixel(copy, 0, 0), fw::RGB(9, 9, 9));
+    fw::Bitmap assigned;
+    assigned = lent;
+    EXPECT_NE(assigned.Pixels(), memory.data());
+    EXPECT_EQ(fw::ReadPixel(assigned, 1, 1), fw::RGB(1, 2, 3));
+
+    fw::Bitmap moved = std::move(lent);
+    EXPECT_EQ(moved.Pixels(), memory.data());
+    fw::Bitmap owner = Numbered(3, 2);
+    const std::uint32_t* buffer = owner.Pixels();
+    fw::Bitmap movedOwner = std::move(owner);
+    EXPECT_EQ(movedOwner.Pixels(), buffer);
+    EXPECT_EQ(fw::ReadPixel(movedOwner, 2, 1), fw::RGB(3, 2, 7));
+}

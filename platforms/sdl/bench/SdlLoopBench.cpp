@@ -1,10 +1,12 @@
 // The loop benchmark's driver for SDL under X or under a Wayland compositor (run by
 // scripts/loop-bench.sh inside its own Xvfb, and again inside weston nested in one, as part of
-// `make bench`): starts the program in fresh processes for the start-up figures, then runs the
+// `make bench`): starts the program in fresh processes for the start-up figures, in turn with
+// the floor program of the display (bench/floor) to measure them against, then runs the
 // phases of bench/loop with the process's CPU from getrusage, its other threads from /proc (the
 // graphics drivers start some under Wayland), and keys sent through XTest (under Wayland to the
 // compositor's window, which passes them on).
-// With --send-keys it only drives another process's window (scripts/leak-check.sh).
+// With --startup it takes only the start-up figures; with --send-keys it only drives another
+// process's window (scripts/leak-check.sh).
 #include <SDL.h>
 #include <X11/keysym.h>
 #include <dirent.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,7 @@
 
 namespace {
 
-constexpr int kStartupRuns = 7;
+constexpr int kStartupRuns = 11;
 
 std::int64_t ThreadsCpuUsFromStat(const std::string& path, long ticksPerSecond) {
     FILE* f = std::fopen(path.c_str(), "r");
@@ -77,7 +80,9 @@ class SdlProbe final : public loopbench::PlatformProbe {
     }
 
     std::string DisplayName() const override {
-        return std::string("video driver ") + SDL_GetCurrentVideoDriver();
+        if (OnWayland()) return "the game's own Wayland window";
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return std::string("video driver ") + (driver ? driver : "none");
     }
 
     bool PrepareKeys(fw::Application& app) override {
@@ -104,41 +109,94 @@ class SdlProbe final : public loopbench::PlatformProbe {
     void PressArrow(bool left) override { keys_.Press(left ? XK_Left : XK_Right); }
 
   private:
+    // Under Wayland the window is the game's own, without SDL's video.
     static bool OnWayland() {
         const char* driver = SDL_GetCurrentVideoDriver();
-        return driver && std::strcmp(driver, "wayland") == 0;
+        return !driver;
     }
 
     sdlbench::XTestKeys keys_;
 };
 
-// Launches `self` with --startup-child `kStartupRuns` times; each child reports its stages,
-// timed from its fork, on a pipe.
-std::vector<loopbench::StartupStages> StartupRuns(const char* self) {
-    std::vector<loopbench::StartupStages> runs;
-    for (int run = 0; run < kStartupRuns; ++run) {
-        int out[2];
-        if (pipe(out) != 0) break;
-        const std::int64_t launch = fw::SteadyClock().nowUs();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string arg = std::to_string(launch);
-            execl(self, self, "--startup-child", arg.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char buf[160] = {};
-        const ssize_t n = read(out[0], buf, sizeof buf - 1);
-        close(out[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) continue;
-        if (const auto stages = loopbench::ParseStagesLine(buf)) runs.push_back(*stages);
+// Starts `argv` with its standard output on a pipe and returns the first line it writes, or
+// nothing if it fails. The launch time on the steady clock is put in for the argument "@".
+std::optional<std::string> LaunchedLine(std::vector<std::string> argv) {
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    const std::int64_t launch = fw::SteadyClock().nowUs();
+    for (std::string& a : argv) {
+        if (a == "@") a = std::to_string(launch);
     }
-    return runs;
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) line.append(buf, buf + n);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (pid < 0 || line.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+bool WaylandChosen() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return std::strcmp(driver, "wayland") == 0;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland;
+}
+
+struct StartupFigures {
+    std::vector<loopbench::StartupStages> game;
+    std::vector<std::int64_t> floor;
+    const char* floorName = "";
+};
+
+// Launches the game's start-up (this program with --startup-child) and the floor program of
+// the display in turn, `kStartupRuns` times each, so that both meet the same state of the
+// machine; each reports its times from its fork on a pipe. A first launch of the game, not
+// counted, gives the window's size and warms the caches as a player's desktop has them.
+StartupFigures StartupRuns() {
+    const std::string self = "/proc/self/exe";
+    char path[4096] = {};
+    const ssize_t n = readlink(self.c_str(), path, sizeof path - 1);
+    std::string dir = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    StartupFigures figures;
+    const bool wayland = WaylandChosen();
+    figures.floorName = wayland ? "a minimal wayland-client program" : "a minimal Xlib program";
+    const std::string floorProgram =
+        dir + (wayland ? "blockfall_floor_wayland" : "blockfall_floor_xlib");
+
+    const std::vector<std::string> game{self, "--startup-child", "@"};
+    std::optional<loopbench::StartupStages> first;
+    if (const auto line = LaunchedLine(game)) first = loopbench::ParseStagesLine(*line);
+    if (!first) return figures;
+    const std::string width = std::to_string(first->clientWidth);
+    const std::string height = std::to_string(first->clientHeight);
+    for (int run = 0; run < kStartupRuns; ++run) {
+        if (const auto line = LaunchedLine({floorProgram, "@", width, height})) {
+            figures.floor.push_back(std::atoll(line->c_str()));
+        }
+        if (const auto line = LaunchedLine(game)) {
+            if (const auto stages = loopbench::ParseStagesLine(*line)) {
+                figures.game.push_back(*stages);
+            }
+        }
+    }
+    return figures;
 }
 
 }  // namespace
@@ -158,7 +216,10 @@ int main(int argc, char** argv) {
         }
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         const loopbench::LoopSettings settings;
-        loopbench::ReportStartup(settings, "the fork", StartupRuns("/proc/self/exe"));
+        const StartupFigures startup = StartupRuns();
+        loopbench::ReportStartup(settings, "the fork", startup.game);
+        loopbench::ReportFloor(settings, startup.floorName, startup.floor, startup.game);
+        if (argc == 2 && std::strcmp(argv[1], "--startup") == 0) return 0;
         SdlProbe probe;
         loopbench::RunLoopPhases(settings, probe);
         return 0;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "harness/GameScreen.h"
 #include "harness/Pieces.h"
@@ -190,8 +194,8 @@ class WaylandPlayTest : public WaylandTest {
     Cells start_;
 };
 
-// Under Wayland the client repeats held keys itself, at the delay and rate of the seat; SDL
-// leaves out the keys the keymap does not repeat, Ctrl among them, and the game repeats those.
+// Under Wayland the client repeats held keys itself, at the delay and rate of the seat: the
+// game's window repeats every key, Ctrl among them.
 TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
     Start();
     constexpr int kHoldMs = 1500;
@@ -233,10 +237,6 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    // SDL loads EGL for every Wayland window: without it SDL makes no window.
-    {"NoEglForSdl",
-     {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}, {"LIBGL_DRIVERS_PATH", "/nonexistent"}},
-     false},
     {"CompositorEnds", {}, true},
 };
 
@@ -265,6 +265,48 @@ TEST_P(WaylandFailureTest, EndsTheProgramWithOneLineOfItsOwnAndExitCodeOne) {
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandFailureTest, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<FailureCase>& info) {
                              return std::string(info.param.name);
+                         });
+
+// The window presents frames in shared memory and is the game's own: no EGL, GL or graphics
+// driver is loaded for it, and it shows where none can be found. (libgbm and libdrm are linked
+// by SDL itself, for its KMS backend, under X11 as well; they load no driver.)
+TEST(WaylandDriverTest, ShowsTheWindowWithNoGraphicsLibraryLoaded) {
+    WestonSession weston;
+    GameProcess::Environment env = weston.GameEnvironment();
+    env.insert(
+        {{"__EGL_VENDOR_LIBRARY_DIRS", "/nonexistent"}, {"LIBGL_DRIVERS_PATH", "/nonexistent"}});
+    GameProcess game(env);
+    ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+        << "the game never showed its board; it "
+        << (game.Poll() ? game.Poll()->Describe() : std::string("still runs"));
+    std::ifstream maps("/proc/" + std::to_string(game.Pid()) + "/maps");
+    std::vector<std::string> graphics;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* name : {"libEGL", "libGL", "_dri.so", "libvulkan", "libLLVM"}) {
+            if (line.find(name) != std::string::npos) graphics.push_back(line);
+        }
+    }
+    EXPECT_TRUE(graphics.empty()) << graphics.size() << " mappings, the first: " << graphics[0];
+}
+
+// A termination signal ends the game as closing its window does, under Wayland as on X11.
+class WaylandSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(WaylandSignalTest, EndsTheGameWithExitCodeZero) {
+    WestonSession weston;
+    GameProcess game(weston.GameEnvironment());
+    ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+        << "the game never showed its board";
+    game.Signal(GetParam());
+    const auto status = game.WaitForExit(kPatience);
+    ASSERT_TRUE(status) << "the game still runs after the signal";
+    EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
+    EXPECT_EQ(OwnLines(game.Stderr()), 0) << game.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandSignalTest, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
                          });
 
 }  // namespace

@@ -1,0 +1,797 @@
+#include "platforms/sdl/WaylandWindow.h"
+
+#include <fcntl.h>
+#include <libdecor.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "framework/Clock.h"
+#include "framework/Enlarge.h"
+#include "framework/Errors.h"
+#include "framework/Keys.h"
+
+namespace fw {
+
+namespace {
+
+// Linux input key codes (linux/input-event-codes.h) of the number pad, which xkbcommon numbers
+// 8 higher.
+constexpr std::uint32_t kXkbOffset = 8;
+
+struct PadKey {
+    std::uint32_t evdev;
+    std::uint16_t numLockOn;
+    std::uint16_t numLockOff;
+};
+
+constexpr std::array<PadKey, 11> kPad{{
+    {82, VK_NUMPAD0, VK_INSERT},
+    {79, VK_NUMPAD0 + 1, VK_END},
+    {80, VK_NUMPAD0 + 2, VK_DOWN},
+    {81, VK_NUMPAD0 + 3, VK_NEXT},
+    {75, VK_NUMPAD0 + 4, VK_LEFT},
+    {76, VK_NUMPAD0 + 5, VK_CLEAR},
+    {77, VK_NUMPAD0 + 6, VK_RIGHT},
+    {71, VK_NUMPAD0 + 7, VK_HOME},
+    {72, VK_NUMPAD0 + 8, VK_UP},
+    {73, VK_NUMPAD0 + 9, VK_PRIOR},
+    {83, VK_DECIMAL, VK_DELETE},
+}};
+
+constexpr std::array<std::pair<xkb_keysym_t, std::uint16_t>, 25> kFixed{{
+    {XKB_KEY_BackSpace, VK_BACK},    {XKB_KEY_Tab, VK_TAB},
+    {XKB_KEY_Return, VK_RETURN},     {XKB_KEY_KP_Enter, VK_RETURN},
+    {XKB_KEY_Shift_L, VK_SHIFT},     {XKB_KEY_Shift_R, VK_SHIFT},
+    {XKB_KEY_Control_L, VK_CONTROL}, {XKB_KEY_Control_R, VK_CONTROL},
+    {XKB_KEY_Alt_L, VK_MENU},        {XKB_KEY_Alt_R, VK_MENU},
+    {XKB_KEY_Pause, VK_PAUSE},       {XKB_KEY_Caps_Lock, VK_CAPITAL},
+    {XKB_KEY_Escape, VK_ESCAPE},     {XKB_KEY_space, VK_SPACE},
+    {XKB_KEY_Prior, VK_PRIOR},       {XKB_KEY_Next, VK_NEXT},
+    {XKB_KEY_End, VK_END},           {XKB_KEY_Home, VK_HOME},
+    {XKB_KEY_Left, VK_LEFT},         {XKB_KEY_Up, VK_UP},
+    {XKB_KEY_Right, VK_RIGHT},       {XKB_KEY_Down, VK_DOWN},
+    {XKB_KEY_Insert, VK_INSERT},     {XKB_KEY_Delete, VK_DELETE},
+    {XKB_KEY_Clear, VK_CLEAR},
+}};
+
+// The virtual-key code of a key by the symbol the layout puts on it unshifted (as SDL names
+// keys), the number pad by its place; Shift cancels NumLock there, as it does on Windows.
+std::uint16_t VirtualKeyOf(std::uint32_t evdev, xkb_keysym_t sym, bool numLock) {
+    for (const PadKey& pad : kPad) {
+        if (pad.evdev == evdev) return numLock ? pad.numLockOn : pad.numLockOff;
+    }
+    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+        return static_cast<std::uint16_t>('A' + sym - XKB_KEY_a);
+    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z)
+        return static_cast<std::uint16_t>('A' + sym - XKB_KEY_A);
+    if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)
+        return static_cast<std::uint16_t>('0' + sym - XKB_KEY_0);
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) {
+        return static_cast<std::uint16_t>(VK_F1 + (sym - XKB_KEY_F1));
+    }
+    for (const auto& [keysym, vk] : kFixed) {
+        if (keysym == sym) return vk;
+    }
+    return 0;
+}
+
+// A termination signal (SIGTERM, SIGINT) ends the message loop as closing the window does: the
+// handler writes to a pipe that the wait for the compositor watches as well.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// What libdecor reported as its error, if it did: libdecor gives no way to tell whose.
+std::string decorError;
+
+[[noreturn]] void CannotOpen(const std::string& why) {
+    throw FatalError("cannot open a window: " + why);
+}
+
+[[noreturn]] void CannotShow(const std::string& why) {
+    throw FatalError("cannot show the window: " + why);
+}
+
+}  // namespace
+
+// One buffer in a pool of shared memory of its own; busy from its attaching until the
+// compositor releases it.
+struct ShmBuffer {
+    int width = 0;
+    int height = 0;
+    std::size_t bytes = 0;
+    void* pixels = MAP_FAILED;
+    wl_buffer* buffer = nullptr;
+    bool busy = false;
+
+    ShmBuffer() = default;
+    ShmBuffer(const ShmBuffer&) = delete;
+    ShmBuffer& operator=(const ShmBuffer&) = delete;
+    ~ShmBuffer() {
+        if (buffer) wl_buffer_destroy(buffer);
+        if (pixels != MAP_FAILED) munmap(pixels, bytes);
+    }
+};
+
+struct Output {
+    wl_output* output = nullptr;
+    std::uint32_t name = 0;
+    int scale = 1;
+    int refreshHz = 0;
+};
+
+struct WaylandWindow::State {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    // The pointer, only to show the desktop's arrow over the window (the compositor leaves the
+    // image over a client's surface to the client).
+    wl_pointer* pointer = nullptr;
+    wl_cursor_theme* cursorTheme = nullptr;
+    int cursorThemeScale = 0;
+    wl_surface* cursorSurface = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+    libdecor* decor = nullptr;
+    libdecor_frame* frame = nullptr;
+    wl_surface* surface = nullptr;
+    std::string appId;
+    std::string decorError;
+
+    xkb_context* xkb = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* xkbState = nullptr;
+
+    // The window: its size in window units (the form's pixels), the scale of its buffers, the
+    // outputs it is on.
+    int width = 0;
+    int height = 0;
+    int minWidth = 0;
+    int minHeight = 0;
+    // The size the window has when neither maximised nor tiled, which it takes back when the
+    // compositor leaves the size to it again.
+    int floatingWidth = 0;
+    int floatingHeight = 0;
+    int scale = 1;
+    bool configured = false;
+    bool floating = true;
+    std::vector<Output*> entered;
+
+    std::vector<std::unique_ptr<ShmBuffer>> buffers;
+    ShmBuffer* composed = nullptr;
+
+    FocusKeyFilter focusKeys;
+    int repeatDelayMs = 0;
+    int repeatIntervalMs = 0;
+    std::deque<InputEvent> events;
+    struct sigaction previousTerm {};
+    struct sigaction previousInt {};
+    bool signalsCaught = false;
+
+    ~State() {
+        if (signalsCaught) {
+            sigaction(SIGTERM, &previousTerm, nullptr);
+            sigaction(SIGINT, &previousInt, nullptr);
+        }
+        buffers.clear();
+        if (frame) libdecor_frame_unref(frame);
+        if (surface) wl_surface_destroy(surface);
+        if (decor) libdecor_unref(decor);
+        if (xkbState) xkb_state_unref(xkbState);
+        if (keymap) xkb_keymap_unref(keymap);
+        if (xkb) xkb_context_unref(xkb);
+        if (keyboard) wl_keyboard_destroy(keyboard);
+        if (pointer) wl_pointer_destroy(pointer);
+        if (cursorSurface) wl_surface_destroy(cursorSurface);
+        if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
+        if (seat) wl_seat_destroy(seat);
+        for (auto& o : outputs) wl_output_destroy(o->output);
+        if (shm) wl_shm_destroy(shm);
+        if (compositor) wl_compositor_destroy(compositor);
+        if (registry) wl_registry_destroy(registry);
+        if (display) wl_display_disconnect(display);
+    }
+
+    void Push(InputEvent::Kind kind, std::uint16_t key = 0) {
+        events.push_back(InputEvent{kind, key, SteadyClock().nowUs()});
+    }
+
+    int ScaleOfOutputs() const {
+        int n = 1;
+        for (const Output* o : entered) n = std::max(n, o->scale);
+        return n;
+    }
+
+    ShmBuffer& FreeBuffer(int w, int h);
+    void Attach(ShmBuffer& b);
+    void CommitSize();
+    void Key(std::uint32_t evdev, bool pressed);
+    // The virtual-key code of a key by its Linux key code, in the keymap's state now.
+    std::uint16_t VirtualKey(std::uint32_t evdev) const;
+};
+
+namespace {
+
+// ----- the registry
+
+void OnOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                      std::int32_t, const char*, const char*, std::int32_t) {}
+
+void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t, std::int32_t,
+                  std::int32_t refreshMilliHz) {
+    if (flags & WL_OUTPUT_MODE_CURRENT) {
+        static_cast<Output*>(data)->refreshHz = (refreshMilliHz + 500) / 1000;
+    }
+}
+
+void OnOutputDone(void*, wl_output*) {}
+
+void OnOutputScale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<Output*>(data)->scale = std::max(1, factor);
+}
+
+void OnOutputName(void*, wl_output*, const char*) {}
+void OnOutputDescription(void*, wl_output*, const char*) {}
+
+const wl_output_listener kOutputListener{OnOutputGeometry, OnOutputMode, OnOutputDone,
+                                         OnOutputScale,    OnOutputName, OnOutputDescription};
+
+void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps);
+void OnSeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener{OnSeatCapabilities, OnSeatName};
+
+void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+              std::uint32_t version) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !s->compositor) {
+        s->compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !s->shm) {
+        s->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !s->seat) {
+        // Version 4 tells the repeat timing.
+        s->seat = static_cast<wl_seat*>(
+            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+        wl_seat_add_listener(s->seat, &kSeatListener, s);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto o = std::make_unique<Output>();
+        o->name = name;
+        // Version 2 tells the scale.
+        o->output = static_cast<wl_output*>(
+            wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+        wl_output_add_listener(o->output, &kOutputListener, o.get());
+        s->outputs.push_back(std::move(o));
+    }
+}
+
+void OnGlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    auto& outs = s->outputs;
+    for (auto it = outs.begin(); it != outs.end(); ++it) {
+        if ((*it)->name != name) continue;
+        s->entered.erase(std::remove(s->entered.begin(), s->entered.end(), it->get()),
+                         s->entered.end());
+        wl_output_destroy((*it)->output);
+        outs.erase(it);
+        return;
+    }
+}
+
+const wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemoved};
+
+// ----- the keyboard
+
+void OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        close(fd);
+        return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED) return;
+    xkb_keymap* keymap =
+        xkb_keymap_new_from_string(s->xkb, static_cast<const char*>(text),
+                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (!keymap) return;
+    if (s->xkbState) xkb_state_unref(s->xkbState);
+    if (s->keymap) xkb_keymap_unref(s->keymap);
+    s->keymap = keymap;
+    s->xkbState = xkb_state_new(keymap);
+}
+
+void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+    // The keys held as the focus arrives press nothing: their presses went elsewhere.
+}
+
+void OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    static_cast<WaylandWindow::State*>(data)->focusKeys.FocusLost();
+}
+
+void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+           std::uint32_t state) {
+    static_cast<WaylandWindow::State*>(data)->Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+}
+
+void OnModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                 std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    if (s->xkbState) xkb_state_update_mask(s->xkbState, depressed, latched, locked, 0, 0, group);
+}
+
+void OnRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    s->repeatDelayMs = std::max(0, delay);
+    s->repeatIntervalMs = rate > 0 ? std::max(1, 1000 / rate) : 0;
+    s->focusKeys.SetRepeatTiming(s->repeatDelayMs * 1000LL, s->repeatIntervalMs * 1000LL);
+}
+
+const wl_keyboard_listener kKeyboardListener{OnKeymap, OnEnter,     OnLeave,
+                                             OnKey,    OnModifiers, OnRepeatInfo};
+
+// ----- the pointer
+
+void OnPointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t,
+                    wl_fixed_t) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    const int n = std::max(1, s->scale);
+    if (!s->cursorTheme || s->cursorThemeScale != n) {
+        if (s->cursorTheme) wl_cursor_theme_destroy(s->cursorTheme);
+        const char* sizeText = std::getenv("XCURSOR_SIZE");
+        const int size = sizeText && std::atoi(sizeText) > 0 ? std::atoi(sizeText) : 24;
+        s->cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * n, s->shm);
+        s->cursorThemeScale = n;
+    }
+    if (!s->cursorTheme) return;
+    wl_cursor* cursor = wl_cursor_theme_get_cursor(s->cursorTheme, "left_ptr");
+    if (!cursor) cursor = wl_cursor_theme_get_cursor(s->cursorTheme, "default");
+    if (!cursor || cursor->image_count == 0) return;
+    wl_cursor_image* image = cursor->images[0];
+    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
+    if (!buffer) return;
+    if (!s->cursorSurface) s->cursorSurface = wl_compositor_create_surface(s->compositor);
+    wl_surface_set_buffer_scale(s->cursorSurface, n);
+    wl_surface_attach(s->cursorSurface, buffer, 0, 0);
+    wl_surface_damage(s->cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(s->cursorSurface);
+    wl_pointer_set_cursor(pointer, serial, s->cursorSurface,
+                          static_cast<std::int32_t>(image->hotspot_x) / n,
+                          static_cast<std::int32_t>(image->hotspot_y) / n);
+}
+
+void OnPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+void OnPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
+void OnPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+                     std::uint32_t) {}
+void OnPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+void OnPointerFrame(void*, wl_pointer*) {}
+void OnPointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+void OnPointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void OnPointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+void OnPointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+const wl_pointer_listener kPointerListener{
+    OnPointerEnter,        OnPointerLeave,       OnPointerMotion,     OnPointerButton,
+    OnPointerAxis,         OnPointerFrame,       OnPointerAxisSource, OnPointerAxisStop,
+    OnPointerAxisDiscrete, OnPointerAxisValue120};
+
+void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    const bool hasPointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (hasPointer && !s->pointer) {
+        s->pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(s->pointer, &kPointerListener, s);
+    } else if (!hasPointer && s->pointer) {
+        wl_pointer_destroy(s->pointer);
+        s->pointer = nullptr;
+    }
+    const bool hasKeyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (hasKeyboard && !s->keyboard) {
+        s->keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(s->keyboard, &kKeyboardListener, s);
+    } else if (!hasKeyboard && s->keyboard) {
+        wl_keyboard_destroy(s->keyboard);
+        s->keyboard = nullptr;
+        s->focusKeys.FocusLost();
+    }
+}
+
+// ----- the surface and its frame
+
+void OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    for (auto& o : s->outputs) {
+        if (o->output == output) s->entered.push_back(o.get());
+    }
+    s->Push(InputEvent::Kind::Exposed);
+}
+
+void OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    s->entered.erase(std::remove_if(s->entered.begin(), s->entered.end(),
+                                    [&](const Output* o) { return o->output == output; }),
+                     s->entered.end());
+    s->Push(InputEvent::Kind::Exposed);
+}
+
+const wl_surface_listener kSurfaceListener{OnSurfaceEnter, OnSurfaceLeave};
+
+void OnBufferRelease(void* data, wl_buffer*) {
+    static_cast<ShmBuffer*>(data)->busy = false;
+}
+
+const wl_buffer_listener kBufferListener{OnBufferRelease};
+
+void OnDecorError(libdecor*, libdecor_error, const char* message) {
+    decorError = message ? message : "libdecor failed";
+}
+
+libdecor_interface DecorInterface() {
+    libdecor_interface i{};
+    i.error = OnDecorError;
+    return i;
+}
+
+libdecor_interface kDecorInterface = DecorInterface();
+
+void OnFrameConfigure(libdecor_frame* frame, libdecor_configuration* configuration, void* data) {
+    auto* s = static_cast<WaylandWindow::State*>(data);
+    libdecor_window_state windowState = LIBDECOR_WINDOW_STATE_NONE;
+    if (!libdecor_configuration_get_window_state(configuration, &windowState)) {
+        windowState = LIBDECOR_WINDOW_STATE_NONE;
+    }
+    s->floating =
+        (windowState & (LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_FULLSCREEN |
+                        LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
+                        LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM)) == 0;
+    int w = 0;
+    int h = 0;
+    // No size given: the window takes its floating size.
+    if (!libdecor_configuration_get_content_size(configuration, frame, &w, &h) || w <= 0 ||
+        h <= 0) {
+        w = s->floatingWidth;
+        h = s->floatingHeight;
+    }
+    w = std::max(w, s->minWidth);
+    h = std::max(h, s->minHeight);
+    libdecor_state* state = libdecor_state_new(w, h);
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+    const bool resized = w != s->width || h != s->height;
+    s->width = w;
+    s->height = h;
+    if (s->floating) {
+        s->floatingWidth = w;
+        s->floatingHeight = h;
+    }
+    s->configured = true;
+    if (resized) {
+        InputEvent ev{InputEvent::Kind::Resized, 0, SteadyClock().nowUs()};
+        ev.width = w;
+        ev.height = h;
+        s->events.push_back(ev);
+    } else {
+        s->Push(InputEvent::Kind::Exposed);
+    }
+}
+
+void OnFrameClose(libdecor_frame*, void* data) {
+    static_cast<WaylandWindow::State*>(data)->Push(InputEvent::Kind::Quit);
+}
+
+void OnFrameCommit(libdecor_frame*, void* data) {
+    wl_surface_commit(static_cast<WaylandWindow::State*>(data)->surface);
+}
+
+void OnFrameDismissPopup(libdecor_frame*, const char*, void*) {}
+
+libdecor_frame_interface FrameInterface() {
+    libdecor_frame_interface i{};
+    i.configure = OnFrameConfigure;
+    i.close = OnFrameClose;
+    i.commit = OnFrameCommit;
+    i.dismiss_popup = OnFrameDismissPopup;
+    return i;
+}
+
+libdecor_frame_interface kFrameInterface = FrameInterface();
+
+}  // namespace
+
+ShmBuffer& WaylandWindow::State::FreeBuffer(int w, int h) {
+    std::unique_ptr<ShmBuffer>* slot = nullptr;
+    for (auto& b : buffers) {
+        if (b->busy) continue;
+        if (b->width == w && b->height == h) return *b;
+        slot = &b;  // free but of another size: made anew
+    }
+    if (!slot) slot = &buffers.emplace_back();
+    auto b = std::make_unique<ShmBuffer>();
+    b->width = w;
+    b->height = h;
+    b->bytes = static_cast<std::size_t>(w) * h * 4;
+    const int fd = memfd_create("blockfall-frame", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(b->bytes)) != 0) {
+        if (fd >= 0) close(fd);
+        CannotShow("no shared memory for its frames");
+    }
+    b->pixels = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (b->pixels == MAP_FAILED) {
+        close(fd);
+        CannotShow("no shared memory for its frames");
+    }
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(b->bytes));
+    b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
+    *slot = std::move(b);
+    return **slot;
+}
+
+void WaylandWindow::State::Attach(ShmBuffer& b) {
+    b.busy = true;
+    wl_surface_set_buffer_scale(surface, scale);
+    wl_surface_attach(surface, b.buffer, 0, 0);
+    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(surface);
+    wl_display_flush(display);
+}
+
+void WaylandWindow::State::CommitSize() {
+    if (!frame || !configured || !floating) return;
+    libdecor_state* state = libdecor_state_new(width, height);
+    libdecor_frame_commit(frame, state, nullptr);
+    libdecor_state_free(state);
+}
+
+void WaylandWindow::State::Key(std::uint32_t evdev, bool pressed) {
+    const std::int64_t now = SteadyClock().nowUs();
+    const int code = static_cast<int>(evdev);
+    if (!pressed) {
+        focusKeys.Released(code);
+        return;
+    }
+    // Every key is repeated here, by the filter: the compositor leaves repeating to clients.
+    if (!focusKeys.KeyDown(code, KeyDownSource::Press, false, now)) return;
+    if (const std::uint16_t vk = VirtualKey(evdev)) {
+        events.push_back(InputEvent{InputEvent::Kind::KeyDown, vk, now});
+    }
+}
+
+std::uint16_t WaylandWindow::State::VirtualKey(std::uint32_t evdev) const {
+    if (!keymap || !xkbState) return 0;
+    const xkb_keycode_t keycode = evdev + kXkbOffset;
+    const xkb_keysym_t* syms = nullptr;
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState, keycode);
+    const int n = xkb_keymap_key_get_syms_by_level(
+        keymap, keycode, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
+    const xkb_keysym_t sym = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
+    const bool numLock =
+        xkb_state_mod_name_is_active(xkbState, XKB_MOD_NAME_NUM, XKB_STATE_MODS_EFFECTIVE) > 0 &&
+        xkb_state_mod_name_is_active(xkbState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) <= 0;
+    return VirtualKeyOf(evdev, sym, numLock);
+}
+
+bool WaylandWindow::CompositorReachable() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return false;
+    wl_display_disconnect(display);
+    return true;
+}
+
+WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<State>()) {
+    s_->appId = appId;
+    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    if (signalPipe[0] >= 0) {
+        struct sigaction act {};
+        act.sa_handler = OnTerminationSignal;
+        sigemptyset(&act.sa_mask);
+        act.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &act, &s_->previousTerm);
+        sigaction(SIGINT, &act, &s_->previousInt);
+        s_->signalsCaught = true;
+    }
+    s_->display = wl_display_connect(nullptr);
+    if (!s_->display) {
+        CannotOpen("no usable display (cannot connect to the Wayland compositor)");
+    }
+    s_->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    s_->registry = wl_display_get_registry(s_->display);
+    wl_registry_add_listener(s_->registry, &kRegistryListener, s_.get());
+    // The globals, then what they tell at once (outputs' scales, the seat's keyboard).
+    if (wl_display_roundtrip(s_->display) < 0 || wl_display_roundtrip(s_->display) < 0) {
+        CannotOpen("the Wayland compositor closed the connection");
+    }
+    if (!s_->compositor) CannotOpen("the Wayland compositor offers no surfaces");
+    if (!s_->shm) CannotShow("the Wayland compositor offers no shared memory");
+    if (!s_->xkb) CannotOpen("xkbcommon could not be initialised");
+}
+
+WaylandWindow::~WaylandWindow() = default;
+
+void WaylandWindow::OpenWindow(const WindowSpec& window) {
+    s_->width = s_->minWidth = s_->floatingWidth = window.clientWidth;
+    s_->height = s_->minHeight = s_->floatingHeight = window.clientHeight;
+    // The window starts at the largest scale of the outputs, as it will most likely show there;
+    // it follows the outputs it enters from then on.
+    for (const auto& o : s_->outputs) s_->scale = std::max(s_->scale, o->scale);
+    s_->surface = wl_compositor_create_surface(s_->compositor);
+    wl_surface_add_listener(s_->surface, &kSurfaceListener, s_.get());
+    s_->decor = libdecor_new(s_->display, &kDecorInterface);
+    if (!s_->decor) CannotOpen("libdecor could not be initialised");
+    s_->frame = libdecor_decorate(s_->decor, s_->surface, &kFrameInterface, s_.get());
+    if (!s_->frame) CannotOpen("the Wayland compositor offers no toplevel windows");
+    libdecor_frame_set_title(s_->frame, window.caption.c_str());
+    if (!s_->appId.empty()) libdecor_frame_set_app_id(s_->frame, s_->appId.c_str());
+    libdecor_frame_set_min_content_size(s_->frame, s_->minWidth, s_->minHeight);
+    libdecor_frame_map(s_->frame);
+    wl_display_flush(s_->display);
+    // A buffer may be attached only once the compositor has configured the window.
+    const std::int64_t deadline = SteadyClock().nowUs() + 10'000'000;
+    while (!s_->configured) {
+        if (SteadyClock().nowUs() > deadline) {
+            CannotShow("the Wayland compositor never configured it");
+        }
+        Dispatch(deadline);
+    }
+}
+
+void WaylandWindow::SetCaption(const std::string& caption) {
+    if (s_->frame) libdecor_frame_set_title(s_->frame, caption.c_str());
+}
+
+void WaylandWindow::SetClientSize(int width, int height) {
+    s_->minWidth = std::max(s_->minWidth, width);
+    s_->minHeight = std::max(s_->minHeight, height);
+    if (s_->frame) libdecor_frame_set_min_content_size(s_->frame, s_->minWidth, s_->minHeight);
+    if (width == s_->width && height == s_->height) return;
+    if (!s_->floating) return;  // it takes the size the compositor gives it
+    s_->width = s_->floatingWidth = width;
+    s_->height = s_->floatingHeight = height;
+    s_->CommitSize();
+}
+
+[[noreturn]] void WaylandWindow::ConnectionLost() const {
+    throw FatalError("lost the connection to the Wayland compositor");
+}
+
+void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
+    wl_display* d = s_->display;
+    while (wl_display_prepare_read(d) != 0) {
+        if (wl_display_dispatch_pending(d) < 0) ConnectionLost();
+    }
+    if (wl_display_flush(d) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(d);
+        ConnectionLost();
+    }
+    pollfd p[2] = {{wl_display_get_fd(d), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    timespec wait{};
+    timespec* timeout = nullptr;
+    if (deadlineUs >= 0) {
+        const std::int64_t left = std::max<std::int64_t>(0, deadlineUs - SteadyClock().nowUs());
+        wait.tv_sec = static_cast<time_t>(left / 1'000'000);
+        wait.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
+        timeout = &wait;
+    }
+    const int ready = ppoll(p, signalPipe[0] >= 0 ? 2 : 1, timeout, nullptr);
+    if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (wl_display_read_events(d) < 0) ConnectionLost();
+    } else {
+        wl_display_cancel_read(d);
+    }
+    if (ready > 0 && (p[1].revents & POLLIN) != 0) {
+        char drained[16];
+        while (read(signalPipe[0], drained, sizeof drained) > 0) {
+        }
+        s_->Push(InputEvent::Kind::Quit);
+    }
+    if (wl_display_dispatch_pending(d) < 0) ConnectionLost();
+    if (s_->decor) libdecor_dispatch(s_->decor, 0);
+    if (wl_display_get_error(d) != 0) ConnectionLost();
+    if (!decorError.empty()) CannotShow("libdecor: " + decorError);
+}
+
+std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
+    const SteadyClock clock;
+    const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
+    for (;;) {
+        if (!s_->events.empty()) {
+            const InputEvent ev = s_->events.front();
+            s_->events.pop_front();
+            return ev;
+        }
+        std::int64_t now = clock.nowUs();
+        if (const auto key = s_->focusKeys.TakeRepeat(now)) {
+            if (const std::uint16_t vk = s_->VirtualKey(static_cast<std::uint32_t>(*key))) {
+                return InputEvent{InputEvent::Kind::KeyDown, vk, now};
+            }
+            continue;
+        }
+        if (deadline >= 0 && now >= deadline) {
+            // Whatever has come in by now is read without waiting.
+            Dispatch(now);
+            if (s_->events.empty()) return std::nullopt;
+            continue;
+        }
+        std::int64_t wake = deadline;
+        if (const auto due = s_->focusKeys.RepeatDueUs(); due && (wake < 0 || *due < wake)) {
+            wake = *due;
+        }
+        Dispatch(wake);
+    }
+}
+
+Bitmap* WaylandWindow::ComposeTarget(int width, int height) {
+    s_->composed = nullptr;
+    if (!s_->configured) return nullptr;
+    s_->scale = s_->entered.empty() ? s_->scale : s_->ScaleOfOutputs();
+    if (s_->scale != 1) return nullptr;
+    s_->composed = &s_->FreeBuffer(width, height);
+    target_ = Bitmap(static_cast<std::uint32_t*>(s_->composed->pixels), width, height);
+    return &target_;
+}
+
+void WaylandWindow::PresentComposed() {
+    if (!s_->composed) return;
+    s_->Attach(*std::exchange(s_->composed, nullptr));
+}
+
+void WaylandWindow::Present(const Bitmap& frame) {
+    if (!s_->configured) return;
+    s_->scale = s_->entered.empty() ? s_->scale : s_->ScaleOfOutputs();
+    const int n = s_->scale;
+    // A buffer must be a whole multiple of the scale; the frame covers the window.
+    const int width = frame.Width() * n;
+    const int height = frame.Height() * n;
+    // Usually two buffers take turns: the compositor gives one back as it takes the next.
+    ShmBuffer& b = s_->FreeBuffer(width, height);
+    Enlarge(frame, n, static_cast<std::uint32_t*>(b.pixels), width, height, width * 4);
+    s_->Attach(b);
+}
+
+int WaylandWindow::RefreshHz() const {
+    const std::vector<Output*>& on = s_->entered;
+    for (const Output* o : on) {
+        if (o->refreshHz > 0) return o->refreshHz;
+    }
+    for (const auto& o : s_->outputs) {
+        if (o->refreshHz > 0) return o->refreshHz;
+    }
+    return 60;
+}
+
+int WaylandWindow::RepeatDelayMs() const {
+    return s_->repeatDelayMs;
+}
+
+int WaylandWindow::RepeatIntervalMs() const {
+    return s_->repeatIntervalMs;
+}
+
+}  // namespace fw
