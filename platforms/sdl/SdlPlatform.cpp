@@ -19,9 +19,9 @@ bool Set(const char* name) {
 
 }  // namespace
 
-// Under Wayland the window is the game's own (WaylandWindow); on X11 it is SDL's. Where the
-// environment names a compositor that cannot be reached and an X display too, X is used, as SDL
-// falls back to it.
+// Under Wayland the window is the game's own (WaylandWindow); on X11 it is SDL's. Where both
+// display servers are named, X11 is taken, as SDL takes it: a desktop that offers both runs X
+// programs with its own decorations, which a Wayland window may lack. SDL_VIDEODRIVER chooses.
 std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName) {
     if (Set("SDL_VIDEODRIVER")) {
         if (SDL_strcmp(SDL_getenv("SDL_VIDEODRIVER"), "wayland") == 0) {
@@ -29,13 +29,8 @@ std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName) {
         }
         return std::make_unique<SdlBackend>(programName);
     }
-    if (Set("WAYLAND_DISPLAY")) {
-        try {
-            return std::make_unique<WaylandWindow>(programName);
-        } catch (const FatalError&) {
-            if (!Set("DISPLAY")) throw;
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        }
+    if (Set("WAYLAND_DISPLAY") && !Set("DISPLAY")) {
+        return std::make_unique<WaylandWindow>(programName);
     }
     return std::make_unique<SdlBackend>(programName);
 }
