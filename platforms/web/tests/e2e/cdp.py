@@ -238,7 +238,39 @@ class Browser:
         self.close()
 
 
-class Page:
+class Waiting:
+    """Waiting on a page, for every engine's page: `evaluate(expression, await_promise)` runs
+    script in it, and `browser.pump(seconds)` lets the browser's messages in meanwhile."""
+
+    def wait_for(self, expression, what, timeout=DEFAULT_TIMEOUT, await_promise=False):
+        """Waits until `expression` is truthy in the page; returns its value."""
+        deadline = time.monotonic() + timeout
+        last_error = None
+        while True:
+            try:
+                value = self.evaluate(expression, await_promise)
+                if value:
+                    return value
+            except ProtocolError as e:  # the page may be between documents
+                last_error = e
+            if time.monotonic() >= deadline:
+                raise TimeoutError("%s did not happen within %.0f s%s" % (
+                    what, timeout, " (last error: %s)" % last_error if last_error else ""))
+            self.browser.pump(0.02)
+
+    def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
+        """Waits until predicate() returns a truthy value, which it returns."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = predicate()
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise TimeoutError("%s did not happen within %.0f s" % (what, timeout))
+            self.browser.pump(0.02)
+
+
+class Page(Waiting):
     """One tab, attached in flat mode."""
 
     def __init__(self, browser, target, session):
@@ -320,33 +352,6 @@ class Page:
             text = details.get("exception", {}).get("description") or details.get("text")
             raise ProtocolError("script %r threw: %s" % (expression[:80], text))
         return result["result"].get("value")
-
-    def wait_for(self, expression, what, timeout=DEFAULT_TIMEOUT, await_promise=False):
-        """Waits until `expression` is truthy in the page; returns its value."""
-        deadline = time.monotonic() + timeout
-        last_error = None
-        while True:
-            try:
-                value = self.evaluate(expression, await_promise)
-                if value:
-                    return value
-            except ProtocolError as e:  # the page may be between documents
-                last_error = e
-            if time.monotonic() >= deadline:
-                raise TimeoutError("%s did not happen within %.0f s%s" % (
-                    what, timeout, " (last error: %s)" % last_error if last_error else ""))
-            self.browser.pump(0.02)
-
-    def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
-        """Waits until predicate() returns a truthy value, which it returns."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            if time.monotonic() >= deadline:
-                raise TimeoutError("%s did not happen within %.0f s" % (what, timeout))
-            self.browser.pump(0.02)
 
     def add_script_on_new_document(self, source):
         return self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]

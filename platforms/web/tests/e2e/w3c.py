@@ -83,7 +83,7 @@ def decode_bmp(data):
     return width, height, bytes(out)
 
 
-class Page:
+class Page(cdp.Waiting):
     """One tab (a WebDriver window handle) of a WebDriver browser."""
 
     def __init__(self, browser, handle):
@@ -118,31 +118,6 @@ class Page:
         # WebDriver waits for a promise the script returns.
         return self.command("ExecuteScript", {"script": "return (\n%s\n);" % expression,
                                               "args": []})
-
-    def wait_for(self, expression, what, timeout=DEFAULT_TIMEOUT, await_promise=False):
-        deadline = time.monotonic() + timeout
-        last_error = None
-        while True:
-            try:
-                value = self.evaluate(expression, await_promise)
-                if value:
-                    return value
-            except cdp.ProtocolError as e:  # the page may be between documents
-                last_error = e
-            if time.monotonic() >= deadline:
-                raise TimeoutError("%s did not happen within %.0f s%s" % (
-                    what, timeout, " (last error: %s)" % last_error if last_error else ""))
-            self.browser.pump(0.02)
-
-    def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            if time.monotonic() >= deadline:
-                raise TimeoutError("%s did not happen within %.0f s" % (what, timeout))
-            self.browser.pump(0.02)
 
     def add_script_on_new_document(self, source):
         raise Unsupported("WebDriver has no script run before a document's own")
