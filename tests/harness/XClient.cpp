@@ -212,6 +212,27 @@ void XClient::MovePointer(WindowId window, int x, int y) {
 
 void XClient::Click(WindowId window, int x, int y) {
     MovePointer(window, x, y);
+    ClickHere();
+}
+
+void XClient::MovePointerOnScreen(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+Point2 XClient::PointerOnScreen() {
+    Window root = 0;
+    Window child = 0;
+    Point2 at;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &at.x, &at.y, &windowX,
+                  &windowY, &buttons);
+    return at;
+}
+
+void XClient::ClickHere() {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XSync(display_, False);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);

@@ -83,30 +83,16 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
                              return "Scale" + std::to_string(info.param);
                          });
 
-// Keys typed on the compositor's window reach the game once a click has activated it. Only at
-// scale 1, where a click lands where it is sent (see WestonSession::Click).
+// Keys typed on the compositor's window reach the game as soon as its window shows: the
+// compositor gives the keyboard to each window as it maps.
 using WaylandKeysTest = WaylandTest;
 
 TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
         << "the game never showed its start screen";
-    const auto started = [](const Capture& c) {
-        return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
-    };
-    // Which surface holds the keyboard is the compositor's own state, seen only in what the game
-    // does with a key. A loaded compositor may take the click before its pointer has come over
-    // the game, leaving the keyboard elsewhere, or drop a key that comes with its own focus
-    // change: the output is focused, the board clicked and Enter pressed again until a game
-    // starts (each press starts one anew).
-    std::optional<Capture> playing;
-    const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
-    while (!playing && std::chrono::steady_clock::now() < deadline) {
-        weston_.X().Focus(weston_.Output());
-        weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
-                      lastOrigin_.y + kBoardTop + kBoardHeight / 2);
-        weston_.X().Press(Key::Return);
-        playing = WaitForWindow(started, std::chrono::seconds(3));
-    }
+    weston_.X().Press(Key::Return);
+    const auto playing = WaitForWindow(
+        [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; });
     ASSERT_TRUE(playing) << "Enter did not start a game";
     const int column = LeftColumn(OccupiedCells(*playing));
     weston_.X().Press(Key::Left);
@@ -117,8 +103,63 @@ TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     EXPECT_TRUE(moved) << "Left did not move the tetrimino";
 }
 
-// A game under way with a tetrimino whose turns can be seen, the game's window activated by a
-// click, two rows down so that every turn fits.
+// The bounding box of the pixels that differ between two pictures of the same size, or nothing.
+std::optional<Rect> ChangedArea(const Capture& before, const Capture& after) {
+    std::optional<Rect> box;
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            if (before.At(x, y) == after.At(x, y)) continue;
+            if (!box) {
+                box = Rect{x, y, 1, 1};
+                continue;
+            }
+            const int left = std::min(box->left, x);
+            const int top = std::min(box->top, y);
+            box = Rect{left, top, std::max(box->Right(), x) - left + 1,
+                       std::max(box->Bottom(), y) - top + 1};
+        }
+    }
+    return box;
+}
+
+// The player's path: another program's window takes the keyboard as it maps, and a click on the
+// game's window gives the keyboard back to the game.
+using WaylandClickTest = WaylandTest;
+
+TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
+    const int n = GetParam();
+    ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
+        << "the game never showed its start screen";
+    const Capture before = weston_.Grab();
+    ChildProcess other = weston_.StartOtherWindow();
+    std::optional<Rect> covered;
+    ASSERT_TRUE(WaitUntil([&] {
+        covered = ChangedArea(before, weston_.Grab());
+        return covered.has_value();
+    })) << "the other window never showed";
+    // A point of the game's window clear of the other window, in output pixels.
+    const Rect game{lastOrigin_.x, lastOrigin_.y, kClientWidth * n, kClientHeight * n};
+    const int inset = 10 * n;
+    const Point candidates[] = {
+        {game.left + inset, game.top + inset},
+        {game.Right() - inset, game.top + inset},
+        {game.left + inset, game.Bottom() - inset},
+        {game.Right() - inset, game.Bottom() - inset},
+    };
+    const Rect clear{covered->left - inset, covered->top - inset, covered->width + 2 * inset,
+                     covered->height + 2 * inset};
+    const auto target = std::find_if(std::begin(candidates), std::end(candidates),
+                                     [&](Point p) { return !clear.Contains(p); });
+    ASSERT_NE(target, std::end(candidates)) << "the other window covers every corner of the game";
+    weston_.Click(target->x, target->y);
+    weston_.X().Press(Key::Return);
+    EXPECT_TRUE(WaitForWindow([](const Capture& c) {
+        return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
+    })) << "Enter did not start a game after the click";
+}
+
+// A game under way with a tetrimino whose turns can be seen, two rows down so that every turn
+// fits.
 class WaylandPlayTest : public WaylandTest {
   protected:
     // The falling tetrimino now, or nothing while the window cannot be read.
@@ -136,31 +177,23 @@ class WaylandPlayTest : public WaylandTest {
     void Start() {
         ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
             << "the game never showed its start screen";
-        // As in the keys test: the keyboard is the game's only once a click has activated its
-        // window, which a loaded compositor may miss, so each attempt clicks again.
-        for (int attempt = 0; attempt < 30 && (start_.size() != 4 || IsSquare(start_)); ++attempt) {
-            weston_.X().Focus(weston_.Output());
-            weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
-                          lastOrigin_.y + kBoardTop + kBoardHeight / 2);
+        // Each Enter starts a game anew: again while the game opens with the square, whose turns
+        // cannot be seen.
+        for (int game = 0; game < 30 && (start_.size() != 4 || IsSquare(start_)); ++game) {
             weston_.X().Press(Key::Return);
-            const auto playing = WaitForWindow(
-                [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; },
-                std::chrono::seconds(2));
-            if (playing) start_ = OccupiedCells(*playing);
+            const auto playing = WaitForWindow([](const Capture& c) {
+                return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
+            });
+            ASSERT_TRUE(playing) << "Enter did not start a game";
+            start_ = OccupiedCells(*playing);
         }
         ASSERT_TRUE(start_.size() == 4 && !IsSquare(start_)) << "no game with a turning tetrimino";
-        // Two rows down; the compositor drops a key now and then after its focus change.
-        bool down = false;
-        for (int attempt = 0; attempt < 6 && !down; ++attempt) {
-            weston_.X().Press(Key::Down);
-            down = static_cast<bool>(WaitForWindow(
-                [&](const Capture& c) {
-                    const Cells now = OccupiedCells(c);
-                    return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
-                },
-                std::chrono::seconds(2)));
-        }
-        ASSERT_TRUE(down) << "Down did not drop the tetrimino";
+        // Two rows down, so that every turn fits.
+        weston_.X().Press(Key::Down);
+        ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
+            const Cells now = OccupiedCells(c);
+            return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
+        })) << "the tetrimino did not come two rows down";
     }
 
     // The turns seen while `key` is held for `holdMs`, up to the picture that shows the move
@@ -208,7 +241,12 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
                              return "Scale" + std::to_string(info.param);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeysTest, testing::Values(1),
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeysTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandClickTest, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Scale" + std::to_string(info.param);
                          });
