@@ -236,3 +236,14 @@ web-tests: test-deps
 # The tests that are not about a platform, built for the browser and run under node.
 test-web: web-tests
 	cd $(WEB_TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'
+
+# The timing-sensitive test groups (X11, Wayland, Wine, the browser's) RUNS times each under a
+# load the machine can reproduce: two busy loops, a parallel build and a browser playing the site
+# (scripts/test-under-load.sh). Run it before landing a change that touches a test that waits.
+# LOAD_GROUPS names some of the groups (x11 wayland wine chromium); the default is all of them.
+RUNS ?= 20
+LOAD_GROUPS ?=
+.PHONY: test-under-load
+test-under-load: build-tests web windows-tests
+	RUNS=$(RUNS) BUILD_DIR=$(BUILD_DIR) WIN_DIR=$(WIN_DIR) WEB_SITE_DIR=$(WEB_SITE_DIR) \
+		scripts/test-under-load.sh $(LOAD_GROUPS)
