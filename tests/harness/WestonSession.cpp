@@ -60,9 +60,11 @@ WestonSession::WestonSession(int scale)
     weston_ = std::make_unique<ChildProcess>(o);
     x_ = std::make_unique<XClient>(xvfb_.DisplayName());
     const std::string socketPath = runtimeDir_ + "/" + socket_;
-    const bool ready = WaitUntil([&] { return access(socketPath.c_str(), F_OK) == 0; });
-    const auto window =
-        ready ? x_->WaitForMappedWindow("Weston Compositor - screen0", kPatience) : std::nullopt;
+    const bool ready =
+        WaitUntil([&] { return access(socketPath.c_str(), F_OK) == 0; }, kStartPatience);
+    const auto window = ready
+                            ? x_->WaitForMappedWindow("Weston Compositor - screen0", kStartPatience)
+                            : std::nullopt;
     if (!window) {
         weston_->Stop(kStopGrace);
         throw std::runtime_error("weston did not start; it printed:\n" + log_.Read());

@@ -61,6 +61,12 @@ class WaylandTest : public testing::TestWithParam<int> {
         return found;
     }
 
+    // The game's start screen, waited for from the game's launch.
+    std::optional<Capture> WaitForStartScreen() {
+        return WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); },
+                             kStartPatience);
+    }
+
     WestonSession weston_;
     GameProcess game_;
     Capture lastEnlarged_;  // the client area as found, at the compositor's scale
@@ -68,8 +74,7 @@ class WaylandTest : public testing::TestWithParam<int> {
 };
 
 TEST_P(WaylandTest, ShowsTheStartScreenCrispAtTheCompositorsScale) {
-    const auto start =
-        WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
+    const auto start = WaitForStartScreen();
     ASSERT_TRUE(start) << "the game never showed its start screen; it "
                        << (game_.Poll() ? game_.Poll()->Describe() : std::string("still runs"));
     EXPECT_EQ(MixedSquares(lastEnlarged_, GetParam()), 0) << "blended or shifted pixels";
@@ -88,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
 using WaylandKeysTest = WaylandTest;
 
 TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
-    ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
-        << "the game never showed its start screen";
+    ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
     weston_.X().Press(Key::Return);
     const auto playing = WaitForWindow(
         [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; });
@@ -128,8 +132,7 @@ using WaylandClickTest = WaylandTest;
 
 TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
     const int n = GetParam();
-    ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
-        << "the game never showed its start screen";
+    ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
     const Capture before = weston_.Grab();
     ChildProcess other = weston_.StartOtherWindow();
     std::optional<Rect> covered;
@@ -158,8 +161,33 @@ TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
     })) << "Enter did not start a game after the click";
 }
 
-// A game under way with a tetrimino whose turns can be seen, two rows down so that every turn
-// fits.
+// The shape of `cells` turned a quarter anticlockwise, Ctrl's way.
+Cells TurnedAnticlockwise(const Cells& cells) {
+    Cells out;
+    for (const Cell& c : cells) out.insert({c.row, -c.col});
+    return ShapeOf(out);
+}
+
+// How many quarter turns anticlockwise lead from the shape of `from` to that of `to`: 0 to 3, or
+// nothing when none does.
+std::optional<int> TurnsBetween(const Cells& from, const Cells& to) {
+    Cells shape = ShapeOf(from);
+    for (int turns = 0; turns < 4; ++turns) {
+        if (shape == ShapeOf(to)) return turns;
+        shape = TurnedAnticlockwise(shape);
+    }
+    return std::nullopt;
+}
+
+// Whether each of the four orientations of the tetrimino shows a shape of its own (T, J and L):
+// then a picture tells how many turns, up to three, came since the one before.
+bool HasFourOrientations(const Cells& cells) {
+    const Cells once = TurnedAnticlockwise(ShapeOf(cells));
+    const Cells twice = TurnedAnticlockwise(once);
+    return once != ShapeOf(cells) && twice != ShapeOf(cells) && twice != once;
+}
+
+// A game under way with a T, J or L, two rows down so that every turn fits.
 class WaylandPlayTest : public WaylandTest {
   protected:
     // The falling tetrimino now, or nothing while the window cannot be read.
@@ -175,11 +203,10 @@ class WaylandPlayTest : public WaylandTest {
     }
 
     void Start() {
-        ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
-            << "the game never showed its start screen";
-        // Each Enter starts a game anew: again while the game opens with the square, whose turns
-        // cannot be seen.
-        for (int game = 0; game < 30 && (start_.size() != 4 || IsSquare(start_)); ++game) {
+        ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
+        // Each Enter starts a game anew: again until the game opens with a T, J or L.
+        for (int game = 0; game < 30 && (start_.size() != 4 || !HasFourOrientations(start_));
+             ++game) {
             weston_.X().Press(Key::Return);
             const auto playing = WaitForWindow([](const Capture& c) {
                 return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
@@ -187,7 +214,8 @@ class WaylandPlayTest : public WaylandTest {
             ASSERT_TRUE(playing) << "Enter did not start a game";
             start_ = OccupiedCells(*playing);
         }
-        ASSERT_TRUE(start_.size() == 4 && !IsSquare(start_)) << "no game with a turning tetrimino";
+        ASSERT_TRUE(start_.size() == 4 && HasFourOrientations(start_))
+            << "no game opened with a T, J or L";
         // Two rows down, so that every turn fits.
         weston_.X().Press(Key::Down);
         ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
@@ -196,28 +224,54 @@ class WaylandPlayTest : public WaylandTest {
         })) << "the tetrimino did not come two rows down";
     }
 
-    // The turns seen while `key` is held for `holdMs`, up to the picture that shows the move
-    // of a Right pressed after it.
-    int TurnsWhileHeld(Key key, int holdMs) {
+    struct Held {
         int turns = 0;
+        std::chrono::milliseconds time{0};  // from the server's press to its release
+    };
+
+    // The anticlockwise turns while `key` is held for at least `holdMs`, and how long it was held:
+    // the last picture taken before the release may end later. Each picture adds the turns
+    // since the one before, which its orientation tells up to three; a hard drop after the
+    // release ends the count: the landed tetrimino shows the orientation after the last turn.
+    Held TurnsWhileHeld(Key key, std::chrono::milliseconds holdMs) {
+        Held held;
+        int& turns = held.turns;
         Cells latest = ShownPiece();
-        const auto count = [&] {
-            const Cells now = Piece();
-            if (now.size() != 4) return;
-            if (ShapeOf(now) != ShapeOf(latest)) ++turns;
+        const auto add = [&](const Cells& now) {
+            if (const auto more = TurnsBetween(latest, now)) turns += *more;
             latest = now;
         };
         weston_.X().Hold(key);
-        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
-        while (std::chrono::steady_clock::now() < release) count();
+        const auto pressed = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < pressed + holdMs) {
+            const Cells now = Piece();
+            if (now.size() == 4) add(now);
+        }
+        held.time = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
         weston_.X().Release(key);
-        const int column = LeftColumn(latest) + 1;
-        weston_.X().Press(Key::Right);
-        WaitUntil([&] {
-            count();
-            return LeftColumn(latest) == column;
+        weston_.X().Press(Key::Space);
+        // The landed tetrimino lies in the lower half of the board, the next in the upper.
+        const auto landed = [](const Cells& cells) {
+            Cells low;
+            for (const Cell& c : cells) {
+                if (c.row > kRows / 2) low.insert(c);
+            }
+            return low;
+        };
+        Cells last;
+        const bool dropped = WaitUntil([&] {
+            const Cells now = Piece();
+            if (landed(now).size() == 4) {
+                last = landed(now);
+                return true;
+            }
+            if (now.size() == 4) add(now);
+            return false;
         });
-        return turns;
+        EXPECT_TRUE(dropped) << "Space did not drop the tetrimino";
+        if (dropped) add(last);
+        return held;
     }
 
     Cells start_;
@@ -227,13 +281,15 @@ class WaylandPlayTest : public WaylandTest {
 // leaves out the keys the keymap does not repeat, Ctrl among them, and the game repeats those.
 TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
     Start();
-    constexpr int kHoldMs = 1500;
-    const int turns = TurnsWhileHeld(Key::ControlL, kHoldMs);
+    const Held held = TurnsWhileHeld(Key::ControlL, std::chrono::milliseconds(1500));
     // The press, and the repeats at the delay and after each interval while the key is down.
+    const auto time = static_cast<int>(held.time.count());
     const int expected =
-        2 + (kHoldMs - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
-    RecordProperty("turns", turns);
-    EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
+        2 + (time - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
+    RecordProperty("turns", held.turns);
+    RecordProperty("held_ms", time);
+    EXPECT_NEAR(held.turns, expected, 1)
+        << "the press and one turn per repeat while held for " << time << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
@@ -290,11 +346,12 @@ TEST_P(WaylandFailureTest, EndsTheProgramWithOneLineOfItsOwnAndExitCodeOne) {
     env.insert(GetParam().extra.begin(), GetParam().extra.end());
     GameProcess game(env);
     if (GetParam().compositorEnds) {
-        ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+        ASSERT_TRUE(
+            WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }, kStartPatience))
             << "the game never showed its board";
         weston.EndCompositor();
     }
-    const auto status = game.WaitForExit(kPatience);
+    const auto status = game.WaitForExit(kStartPatience);
     ASSERT_TRUE(status) << "the game runs on without showing anything";
     EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
     EXPECT_EQ(OwnLines(game.Stderr()), 1) << game.Stderr();
