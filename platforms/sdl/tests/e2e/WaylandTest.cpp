@@ -204,18 +204,26 @@ class WaylandPlayTest : public WaylandTest {
 
     void Start() {
         ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
-        // Each Enter starts a game anew: again until the game opens with a T, J or L.
-        for (int game = 0; game < 30 && (start_.size() != 4 || !HasFourOrientations(start_));
-             ++game) {
+        const auto cellsShown = [](std::size_t count) {
+            return [count](const Capture& c) {
+                return !FindMessageBox(c) && OccupiedCells(c).size() == count;
+            };
+        };
+        weston_.X().Press(Key::Return);
+        auto playing = WaitForWindow(cellsShown(4));
+        ASSERT_TRUE(playing) << "Enter did not start a game";
+        start_ = OccupiedCells(*playing);
+        // Enter starts a game anew: again until one opens with a T, J or L. The tetrimino is
+        // dropped first, so that the new game's empty board tells its picture from the old one.
+        for (int game = 0; game < 30 && !HasFourOrientations(start_); ++game) {
+            weston_.X().Press(Key::Space);
+            ASSERT_TRUE(WaitForWindow(cellsShown(8))) << "Space did not drop the tetrimino";
             weston_.X().Press(Key::Return);
-            const auto playing = WaitForWindow([](const Capture& c) {
-                return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
-            });
-            ASSERT_TRUE(playing) << "Enter did not start a game";
+            playing = WaitForWindow(cellsShown(4));
+            ASSERT_TRUE(playing) << "Enter did not start a new game";
             start_ = OccupiedCells(*playing);
         }
-        ASSERT_TRUE(start_.size() == 4 && HasFourOrientations(start_))
-            << "no game opened with a T, J or L";
+        ASSERT_TRUE(HasFourOrientations(start_)) << "no game opened with a T, J or L";
         // Two rows down, so that every turn fits.
         weston_.X().Press(Key::Down);
         ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
