@@ -8,7 +8,7 @@
 namespace e2e {
 
 WindowId WaitForGameWindow(XClient& x, GameProcess& game) {
-    if (auto w = x.WaitForMappedWindow("Form1", kPatience)) return *w;
+    if (auto w = x.WaitForMappedWindow("Form1", kStartPatience)) return *w;
     std::string why = "the window \"Form1\" did not appear";
     if (auto status = game.Poll()) why += "; the game " + status->Describe();
     throw std::runtime_error(why + "; its stderr: " + game.Stderr());
@@ -18,7 +18,7 @@ GameSession::GameSession() : game_(xvfb_.DisplayName()), x_(xvfb_.DisplayName())
     // SDL may replace the game's first window by a new one as the game first paints (it
     // re-creates a window to back its surface with OpenGL); the window to use is the one that
     // shows the board.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
     for (;;) {
         window_ = WaitForGameWindow(x_, game_);
         try {

@@ -8,6 +8,9 @@ namespace e2e {
 // Long enough for anything the game does in response to one event, even on a loaded machine;
 // it only keeps a broken run from hanging.
 constexpr std::chrono::milliseconds kPatience{10000};
+// Long enough for a program's start, from its launch to its first picture: loading its libraries
+// and fonts, connecting and painting take many times one event's work on a loaded machine.
+constexpr std::chrono::milliseconds kStartPatience{60000};
 constexpr std::chrono::milliseconds kPollInterval{10};
 
 // Polls `condition` until it holds or `timeout` has passed; true if it held.

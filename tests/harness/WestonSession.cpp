@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kOutputWidth = 640;
 constexpr int kOutputHeight = 720;
+// The X screen is this much wider and taller than the output window at its top left: room for the
+// pointer off the output.
+constexpr int kScreenMargin = 16;
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
 std::string MakeRuntimeDir() {
@@ -37,7 +40,7 @@ std::string WriteConfig(const std::string& dir) {
 
 WestonSession::WestonSession(int scale)
     : scale_(scale),
-      xvfb_(kOutputWidth * scale + 16, kOutputHeight * scale + 16),
+      xvfb_(kOutputWidth * scale + kScreenMargin, kOutputHeight * scale + kScreenMargin),
       runtimeDir_(MakeRuntimeDir()),
       socket_("blockfall-" + std::to_string(getpid())),
       log_("blockfall-weston") {
@@ -57,23 +60,40 @@ WestonSession::WestonSession(int scale)
     weston_ = std::make_unique<ChildProcess>(o);
     x_ = std::make_unique<XClient>(xvfb_.DisplayName());
     const std::string socketPath = runtimeDir_ + "/" + socket_;
-    const bool ready = WaitUntil([&] { return access(socketPath.c_str(), F_OK) == 0; });
-    const auto window =
-        ready ? x_->WaitForMappedWindow("Weston Compositor - screen0", kPatience) : std::nullopt;
+    const bool ready =
+        WaitUntil([&] { return access(socketPath.c_str(), F_OK) == 0; }, kStartPatience);
+    const auto window = ready
+                            ? x_->WaitForMappedWindow("Weston Compositor - screen0", kStartPatience)
+                            : std::nullopt;
     if (!window) {
         weston_->Stop(kStopGrace);
         throw std::runtime_error("weston did not start; it printed:\n" + log_.Read());
     }
     output_ = *window;
+    // Before the game starts, so no client holds the compositor's keyboard as the focus moves.
+    x_->Focus(output_);
     ParkPointer();
+}
+
+void WestonSession::PointAt(int x, int y) {
+    const Point2 origin = x_->Position(output_);
+    const Point2 off{origin.x + kOutputWidth * scale_ + kScreenMargin / 2,
+                     origin.y + kOutputHeight * scale_ + kScreenMargin / 2};
+    // From the press of a click until the compositor has handled its release, the compositor
+    // holds the pointer inside the output: it leaves once the compositor lets it go.
+    const bool left = WaitUntil([&] {
+        x_->MovePointerOnScreen(off.x, off.y);
+        const Point2 at = x_->PointerOnScreen();
+        return at.x == off.x && at.y == off.y;
+    });
+    if (!left) throw std::runtime_error("the compositor kept the pointer inside its output");
+    x_->MovePointer(output_, x, y);
 }
 
 void WestonSession::ParkPointer() {
     // The compositor draws its pointer over whatever lies below: it goes to the bottom left
-    // corner, away from where windows are placed. The
-    // compositor moves its pointer by the X pointer's steps, in its own units, so only a
-    // corner, where it stops, is a place it surely reaches at any scale.
-    x_->MovePointer(output_, 0, kOutputHeight * scale_ - 1);
+    // corner, away from where windows are placed.
+    PointAt(0, kOutputHeight * scale_ - 1);
 }
 
 void WestonSession::EndCompositor() {
@@ -81,7 +101,8 @@ void WestonSession::EndCompositor() {
 }
 
 void WestonSession::Click(int x, int y) {
-    x_->Click(output_, x, y);
+    PointAt(x, y);
+    x_->ClickHere();
     ParkPointer();
 }
 
@@ -90,6 +111,13 @@ WestonSession::~WestonSession() {
     if (!weston_->Poll()) weston_->Stop(kStopGrace);
     std::error_code ignored;
     std::filesystem::remove_all(runtimeDir_, ignored);
+}
+
+ChildProcess WestonSession::StartOtherWindow() const {
+    ChildProcess::Options o;
+    o.program = WESTON_SIMPLE_SHM_PROGRAM;
+    o.env = GameEnvironment();
+    return ChildProcess(o);
 }
 
 GameProcess::Environment WestonSession::GameEnvironment() const {

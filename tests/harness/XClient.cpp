@@ -212,6 +212,27 @@ void XClient::MovePointer(WindowId window, int x, int y) {
 
 void XClient::Click(WindowId window, int x, int y) {
     MovePointer(window, x, y);
+    ClickHere();
+}
+
+void XClient::MovePointerOnScreen(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+Point2 XClient::PointerOnScreen() {
+    Window root = 0;
+    Window child = 0;
+    Point2 at;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &at.x, &at.y, &windowX,
+                  &windowY, &buttons);
+    return at;
+}
+
+void XClient::ClickHere() {
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XSync(display_, False);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
@@ -336,6 +357,21 @@ Capture XClient::Grab(WindowId window) {
     c.width = size.width;
     c.height = size.height;
     c.pixels.resize(static_cast<std::size_t>(size.width) * size.height);
+    // The usual 24-bit visual in 32-bit pixels is read straight from the image: pictures are taken
+    // many times a second while a test watches the game, on a loaded machine too.
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+        image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+        for (int y = 0; y < size.height; ++y) {
+            const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
+                              static_cast<std::size_t>(y) * image->bytes_per_line;
+            for (int x = 0; x < size.width; ++x) {
+                const unsigned char* p = row + static_cast<std::size_t>(x) * 4;
+                c.pixels[static_cast<std::size_t>(y) * size.width + x] = {p[2], p[1], p[0]};
+            }
+        }
+        XDestroyImage(image);
+        return c;
+    }
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);

@@ -89,6 +89,12 @@ class XClient {
     void MovePointer(WindowId window, int x, int y);
     // Clicks the first mouse button there through XTest.
     void Click(WindowId window, int x, int y);
+    // Moves the pointer to (x, y) of the screen through XTest, as a mouse moves it.
+    void MovePointerOnScreen(int x, int y);
+    // Where the pointer lies on the screen, as the server has it now.
+    Point2 PointerOnScreen();
+    // Presses and releases the first mouse button wherever the pointer lies.
+    void ClickHere();
     // Takes the keyboard from every window: key presses go nowhere.
     void FocusNothing();
     // Gives the keyboard focus to the root window.

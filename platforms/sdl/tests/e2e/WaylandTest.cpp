@@ -65,6 +65,12 @@ class WaylandTest : public testing::TestWithParam<int> {
         return found;
     }
 
+    // The game's start screen, waited for from the game's launch.
+    std::optional<Capture> WaitForStartScreen() {
+        return WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); },
+                             kStartPatience);
+    }
+
     WestonSession weston_;
     GameProcess game_;
     Capture lastEnlarged_;  // the client area as found, at the compositor's scale
@@ -72,8 +78,7 @@ class WaylandTest : public testing::TestWithParam<int> {
 };
 
 TEST_P(WaylandTest, ShowsTheStartScreenCrispAtTheCompositorsScale) {
-    const auto start =
-        WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
+    const auto start = WaitForStartScreen();
     ASSERT_TRUE(start) << "the game never showed its start screen; it "
                        << (game_.Poll() ? game_.Poll()->Describe() : std::string("still runs"));
     EXPECT_EQ(MixedSquares(lastEnlarged_, GetParam()), 0) << "blended or shifted pixels";
@@ -87,30 +92,15 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandTest, testing::Values(1, 2),
                              return "Scale" + std::to_string(info.param);
                          });
 
-// Keys typed on the compositor's window reach the game once a click has activated it. Only at
-// scale 1, where a click lands where it is sent (see WestonSession::Click).
+// Keys typed on the compositor's window reach the game as soon as its window shows: the
+// compositor gives the keyboard to each window as it maps.
 using WaylandKeysTest = WaylandTest;
 
 TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
-    ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
-        << "the game never showed its start screen";
-    const auto started = [](const Capture& c) {
-        return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
-    };
-    // Which surface holds the keyboard is the compositor's own state, seen only in what the game
-    // does with a key. A loaded compositor may take the click before its pointer has come over
-    // the game, leaving the keyboard elsewhere, or drop a key that comes with its own focus
-    // change: the output is focused, the board clicked and Enter pressed again until a game
-    // starts (each press starts one anew).
-    std::optional<Capture> playing;
-    const auto deadline = std::chrono::steady_clock::now() + 3 * kPatience;
-    while (!playing && std::chrono::steady_clock::now() < deadline) {
-        weston_.X().Focus(weston_.Output());
-        weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
-                      lastOrigin_.y + kBoardTop + kBoardHeight / 2);
-        weston_.X().Press(Key::Return);
-        playing = WaitForWindow(started, std::chrono::seconds(3));
-    }
+    ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
+    weston_.X().Press(Key::Return);
+    const auto playing = WaitForWindow(
+        [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; });
     ASSERT_TRUE(playing) << "Enter did not start a game";
     const int column = LeftColumn(OccupiedCells(*playing));
     weston_.X().Press(Key::Left);
@@ -121,8 +111,87 @@ TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     EXPECT_TRUE(moved) << "Left did not move the tetrimino";
 }
 
-// A game under way with a tetrimino whose turns can be seen, the game's window activated by a
-// click, two rows down so that every turn fits.
+// The bounding box of the pixels that differ between two pictures of the same size, or nothing.
+std::optional<Rect> ChangedArea(const Capture& before, const Capture& after) {
+    std::optional<Rect> box;
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            if (before.At(x, y) == after.At(x, y)) continue;
+            if (!box) {
+                box = Rect{x, y, 1, 1};
+                continue;
+            }
+            const int left = std::min(box->left, x);
+            const int top = std::min(box->top, y);
+            box = Rect{left, top, std::max(box->Right(), x) - left + 1,
+                       std::max(box->Bottom(), y) - top + 1};
+        }
+    }
+    return box;
+}
+
+// The player's path: another program's window takes the keyboard as it maps, and a click on the
+// game's window gives the keyboard back to the game.
+using WaylandClickTest = WaylandTest;
+
+TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
+    const int n = GetParam();
+    ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
+    const Capture before = weston_.Grab();
+    ChildProcess other = weston_.StartOtherWindow();
+    std::optional<Rect> covered;
+    ASSERT_TRUE(WaitUntil([&] {
+        covered = ChangedArea(before, weston_.Grab());
+        return covered.has_value();
+    })) << "the other window never showed";
+    // A point of the game's window clear of the other window, in output pixels.
+    const Rect game{lastOrigin_.x, lastOrigin_.y, kClientWidth * n, kClientHeight * n};
+    const int inset = 10 * n;
+    const Point candidates[] = {
+        {game.left + inset, game.top + inset},
+        {game.Right() - inset, game.top + inset},
+        {game.left + inset, game.Bottom() - inset},
+        {game.Right() - inset, game.Bottom() - inset},
+    };
+    const Rect clear{covered->left - inset, covered->top - inset, covered->width + 2 * inset,
+                     covered->height + 2 * inset};
+    const auto target = std::find_if(std::begin(candidates), std::end(candidates),
+                                     [&](Point p) { return !clear.Contains(p); });
+    ASSERT_NE(target, std::end(candidates)) << "the other window covers every corner of the game";
+    weston_.Click(target->x, target->y);
+    weston_.X().Press(Key::Return);
+    EXPECT_TRUE(WaitForWindow([](const Capture& c) {
+        return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
+    })) << "Enter did not start a game after the click";
+}
+
+// The shape of `cells` turned a quarter anticlockwise, Ctrl's way.
+Cells TurnedAnticlockwise(const Cells& cells) {
+    Cells out;
+    for (const Cell& c : cells) out.insert({c.row, -c.col});
+    return ShapeOf(out);
+}
+
+// How many quarter turns anticlockwise lead from the shape of `from` to that of `to`: 0 to 3, or
+// nothing when none does.
+std::optional<int> TurnsBetween(const Cells& from, const Cells& to) {
+    Cells shape = ShapeOf(from);
+    for (int turns = 0; turns < 4; ++turns) {
+        if (shape == ShapeOf(to)) return turns;
+        shape = TurnedAnticlockwise(shape);
+    }
+    return std::nullopt;
+}
+
+// Whether each of the four orientations of the tetrimino shows a shape of its own (T, J and L):
+// then a picture tells how many turns, up to three, came since the one before.
+bool HasFourOrientations(const Cells& cells) {
+    const Cells once = TurnedAnticlockwise(ShapeOf(cells));
+    const Cells twice = TurnedAnticlockwise(once);
+    return once != ShapeOf(cells) && twice != ShapeOf(cells) && twice != once;
+}
+
+// A game under way with a T, J or L, two rows down so that every turn fits.
 class WaylandPlayTest : public WaylandTest {
   protected:
     // The falling tetrimino now, or nothing while the window cannot be read.
@@ -138,57 +207,83 @@ class WaylandPlayTest : public WaylandTest {
     }
 
     void Start() {
-        ASSERT_TRUE(WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); }))
-            << "the game never showed its start screen";
-        // As in the keys test: the keyboard is the game's only once a click has activated its
-        // window, which a loaded compositor may miss, so each attempt clicks again.
-        for (int attempt = 0; attempt < 30 && (start_.size() != 4 || IsSquare(start_)); ++attempt) {
-            weston_.X().Focus(weston_.Output());
-            weston_.Click(lastOrigin_.x + kBoardLeft + kBoardWidth / 2,
-                          lastOrigin_.y + kBoardTop + kBoardHeight / 2);
+        ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
+        const auto cellsShown = [](std::size_t count) {
+            return [count](const Capture& c) {
+                return !FindMessageBox(c) && OccupiedCells(c).size() == count;
+            };
+        };
+        weston_.X().Press(Key::Return);
+        auto playing = WaitForWindow(cellsShown(4));
+        ASSERT_TRUE(playing) << "Enter did not start a game";
+        start_ = OccupiedCells(*playing);
+        // Enter starts a game anew: again until one opens with a T, J or L. The tetrimino is
+        // dropped first, so that the new game's empty board tells its picture from the old one.
+        for (int game = 0; game < 30 && !HasFourOrientations(start_); ++game) {
+            weston_.X().Press(Key::Space);
+            ASSERT_TRUE(WaitForWindow(cellsShown(8))) << "Space did not drop the tetrimino";
             weston_.X().Press(Key::Return);
-            const auto playing = WaitForWindow(
-                [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; },
-                std::chrono::seconds(2));
-            if (playing) start_ = OccupiedCells(*playing);
+            playing = WaitForWindow(cellsShown(4));
+            ASSERT_TRUE(playing) << "Enter did not start a new game";
+            start_ = OccupiedCells(*playing);
         }
-        ASSERT_TRUE(start_.size() == 4 && !IsSquare(start_)) << "no game with a turning tetrimino";
-        // Two rows down; the compositor drops a key now and then after its focus change.
-        bool down = false;
-        for (int attempt = 0; attempt < 6 && !down; ++attempt) {
-            weston_.X().Press(Key::Down);
-            down = static_cast<bool>(WaitForWindow(
-                [&](const Capture& c) {
-                    const Cells now = OccupiedCells(c);
-                    return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
-                },
-                std::chrono::seconds(2)));
-        }
-        ASSERT_TRUE(down) << "Down did not drop the tetrimino";
+        ASSERT_TRUE(HasFourOrientations(start_)) << "no game opened with a T, J or L";
+        // Two rows down, so that every turn fits.
+        weston_.X().Press(Key::Down);
+        ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
+            const Cells now = OccupiedCells(c);
+            return now.size() == 4 && TopRow(now) >= TopRow(start_) + 2;
+        })) << "the tetrimino did not come two rows down";
     }
 
-    // The turns seen while `key` is held for `holdMs`, up to the picture that shows the move
-    // of a Right pressed after it.
-    int TurnsWhileHeld(Key key, int holdMs) {
+    struct Held {
         int turns = 0;
+        std::chrono::milliseconds time{0};  // from the server's press to its release
+    };
+
+    // The anticlockwise turns while `key` is held for at least `holdMs`, and how long it was held:
+    // the last picture taken before the release may end later. Each picture adds the turns
+    // since the one before, which its orientation tells up to three; a hard drop after the
+    // release ends the count: the landed tetrimino shows the orientation after the last turn.
+    Held TurnsWhileHeld(Key key, std::chrono::milliseconds holdMs) {
+        Held held;
+        int& turns = held.turns;
         Cells latest = ShownPiece();
-        const auto count = [&] {
-            const Cells now = Piece();
-            if (now.size() != 4) return;
-            if (ShapeOf(now) != ShapeOf(latest)) ++turns;
+        const auto add = [&](const Cells& now) {
+            if (const auto more = TurnsBetween(latest, now)) turns += *more;
             latest = now;
         };
         weston_.X().Hold(key);
-        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
-        while (std::chrono::steady_clock::now() < release) count();
+        const auto pressed = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < pressed + holdMs) {
+            const Cells now = Piece();
+            if (now.size() == 4) add(now);
+        }
+        held.time = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
         weston_.X().Release(key);
-        const int column = LeftColumn(latest) + 1;
-        weston_.X().Press(Key::Right);
-        WaitUntil([&] {
-            count();
-            return LeftColumn(latest) == column;
+        weston_.X().Press(Key::Space);
+        // The landed tetrimino lies in the lower half of the board, the next in the upper.
+        const auto landed = [](const Cells& cells) {
+            Cells low;
+            for (const Cell& c : cells) {
+                if (c.row > kRows / 2) low.insert(c);
+            }
+            return low;
+        };
+        Cells last;
+        const bool dropped = WaitUntil([&] {
+            const Cells now = Piece();
+            if (landed(now).size() == 4) {
+                last = landed(now);
+                return true;
+            }
+            if (now.size() == 4) add(now);
+            return false;
         });
-        return turns;
+        EXPECT_TRUE(dropped) << "Space did not drop the tetrimino";
+        if (dropped) add(last);
+        return held;
     }
 
     Cells start_;
@@ -198,13 +293,15 @@ class WaylandPlayTest : public WaylandTest {
 // game's window repeats every key, Ctrl among them.
 TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
     Start();
-    constexpr int kHoldMs = 1500;
-    const int turns = TurnsWhileHeld(Key::ControlL, kHoldMs);
+    const Held held = TurnsWhileHeld(Key::ControlL, std::chrono::milliseconds(1500));
     // The press, and the repeats at the delay and after each interval while the key is down.
+    const auto time = static_cast<int>(held.time.count());
     const int expected =
-        2 + (kHoldMs - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
-    RecordProperty("turns", turns);
-    EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
+        2 + (time - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
+    RecordProperty("turns", held.turns);
+    RecordProperty("held_ms", time);
+    EXPECT_NEAR(held.turns, expected, 1)
+        << "the press and one turn per repeat while held for " << time << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
@@ -212,7 +309,12 @@ INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
                              return "Scale" + std::to_string(info.param);
                          });
 
-INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeysTest, testing::Values(1),
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandKeysTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandClickTest, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int>& info) {
                              return "Scale" + std::to_string(info.param);
                          });
@@ -252,11 +354,12 @@ TEST_P(WaylandFailureTest, EndsTheProgramWithOneLineOfItsOwnAndExitCodeOne) {
     env.insert(GetParam().extra.begin(), GetParam().extra.end());
     GameProcess game(env);
     if (GetParam().compositorEnds) {
-        ASSERT_TRUE(WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }))
+        ASSERT_TRUE(
+            WaitUntil([&] { return FindGameOrigin(weston.Grab(), 1).has_value(); }, kStartPatience))
             << "the game never showed its board";
         weston.EndCompositor();
     }
-    const auto status = game.WaitForExit(kPatience);
+    const auto status = game.WaitForExit(kStartPatience);
     ASSERT_TRUE(status) << "the game runs on without showing anything";
     EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
     EXPECT_EQ(OwnLines(game.Stderr()), 1) << game.Stderr();

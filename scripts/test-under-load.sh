@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Runs the timing-sensitive test groups RUNS times each under a load the machine can reproduce,
+# and prints each group's pass count, time and the load average seen while it ran.
+# Usage: scripts/test-under-load.sh [GROUP...]        (every group when none is named)
+# Environment: RUNS (20), BUILD_DIR (build), WIN_DIR (build-windows), WEB_SITE_DIR (build-web),
+# LOAD_LOG_DIR (build-logs/under-load). `make test-under-load` builds what the groups need first.
+#
+# The load, from before the first run to the end:
+#   - two busy loops;
+#   - a parallel build (-j 2, no compiler cache) of a scratch copy of the committed tree, begun
+#     anew each time it ends;
+#   - headless Chromium playing the site (scripts/load/browser_player.py).
+# Each run's output goes to LOAD_LOG_DIR/<group>-<n>.log; a passing run's log is removed, a
+# failing run's kept with the pictures of the failure it left in the build tree. A run counts as
+# passed only when every test in it ran and passed: a skipped test fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${RUNS:-20}
+build_dir=$(realpath -m "${BUILD_DIR:-build}")
+win_dir=$(realpath -m "${WIN_DIR:-build-windows}")
+site_dir=$(realpath -m "${WEB_SITE_DIR:-build-web}")
+log_dir=$(realpath -m "${LOAD_LOG_DIR:-build-logs/under-load}")
+
+# The groups, name and command (run by bash from the top of the tree). Another group, such as
+# the browser tests in another engine, is one more line.
+group_table=(
+    "x11|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L e2e -E 'Wayland'"
+    "wayland|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L e2e -R 'Wayland'"
+    "wine|. scripts/wine.sh && start_private_wine && BLOCKFALL_WINDOWS_EXE='$win_dir/blockfall.exe' && export BLOCKFALL_WINDOWS_EXE && cd '$build_dir' && ctest --output-on-failure --no-tests=error -L wine"
+    "chromium|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-chromium"
+    "firefox|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-firefox"
+    "webkit|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-webkit"
+)
+
+command_of() {
+    local entry
+    for entry in "${group_table[@]}"; do
+        if [ "${entry%%|*}" = "$1" ]; then
+            printf '%s\n' "${entry#*|}"
+            return 0
+        fi
+    done
+    return 1
+}
+
+all_groups=()
+for entry in "${group_table[@]}"; do all_groups+=("${entry%%|*}"); done
+[ $# -gt 0 ] || set -- "${all_groups[@]}"
+for group in "$@"; do
+    if ! command_of "$group" >/dev/null; then
+        echo "test-under-load: no group '$group'; the groups are: ${all_groups[*]}" >&2
+        exit 2
+    fi
+done
+if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "test-under-load: RUNS must be a whole number of runs, not '$runs'" >&2
+    exit 2
+fi
+if [ ! -f "$site_dir/index.html" ]; then
+    echo "test-under-load: the site is not built in $site_dir (make build-web): no browser to play it" >&2
+    exit 2
+fi
+
+mkdir -p "$log_dir"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/blockfall-load-build.XXXXXX")
+load_file="$log_dir/load-average.txt"
+: >"$load_file"
+load_pids=()
+
+stop_load() {
+    local pid
+    for pid in "${load_pids[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
+    for pid in "${load_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap stop_load EXIT
+trap 'exit 130' INT TERM
+
+# Each part of the load in a process group of its own, so that stopping it stops its children.
+start_load() {
+    setsid bash -c "$1" </dev/null >>"$log_dir/load.log" 2>&1 &
+    load_pids+=("$!")
+}
+
+git archive --format=tar HEAD | tar -x -C "$scratch"
+start_load "exec yes >/dev/null"
+start_load "exec yes >/dev/null"
+start_load "cd '$scratch' && while true; do
+    cmake -S . -B build -DBUILD_TESTING=ON >/dev/null &&
+        CCACHE_DISABLE=1 cmake --build build -j 2 >/dev/null 2>&1
+    rm -rf build
+done"
+start_load "exec python3 '$root/scripts/load/browser_player.py' --site '$site_dir'"
+start_load "while true; do echo \"\$(date +%s) \$(cut -d' ' -f1 /proc/loadavg)\" >>'$load_file'; sleep 5; done"
+
+# The 1-minute load average sampled from $1 to $2 (seconds since the epoch): mean, least, most.
+load_between() {
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to {
+            n++; sum += $2; if (n == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 }
+        END { if (n) printf "load %.1f (%.1f..%.1f)", sum / n, lo, hi; else printf "load ?" }' \
+        "$load_file"
+}
+
+echo "test-under-load: $runs runs of: $*; logs of failures in $log_dir"
+summary=()
+for group in "$@"; do
+    command=$(command_of "$group")
+    passed=0
+    group_start=$(date +%s)
+    for n in $(seq "$runs"); do
+        log="$log_dir/$group-$n.log"
+        marker="$log_dir/.run-start"
+        touch "$marker"
+        run_start=$(date +%s)
+        if bash -c "set -e; $command" >"$log" 2>&1 && ! grep -q -e '\*\*\*Skipped' -e '\*\*\*Not Run' "$log"; then
+            passed=$((passed + 1))
+            rm -f "$log"
+        else
+            # The pictures the failing tests saved in the build tree go with the log.
+            find "$build_dir" -name '*.png' -newer "$marker" -not -path '*/CMakeFiles/*' \
+                -exec mv -t "$log_dir" --backup=numbered {} + 2>/dev/null || true
+            echo "  $group run $n failed after $(($(date +%s) - run_start)) s: $log"
+        fi
+    done
+    group_end=$(date +%s)
+    line="$group $passed/$runs  $((group_end - group_start)) s  $(load_between "$group_start" "$group_end")"
+    echo "$line"
+    summary+=("$line")
+done
+rm -f "$log_dir/.run-start"
+
+echo "test-under-load: done"
+printf '  %s\n' "${summary[@]}"
+for line in "${summary[@]}"; do
+    read -r _ count _ <<<"$line"
+    [ "${count%/*}" = "${count#*/}" ] || exit 1
+done
