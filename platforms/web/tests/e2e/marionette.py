@@ -16,6 +16,7 @@ import tempfile
 import time
 
 import cdp
+import loopback
 import w3c
 
 FIREFOX = "/usr/bin/firefox-esr"
@@ -175,11 +176,7 @@ class Browser:
         self._read_message(time.monotonic() + START_TIMEOUT)  # the server's hello
 
     def log_tail(self, limit=4000):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read()[-limit:].decode(errors="replace")
-        except OSError:
-            return ""
+        return loopback.log_tail(self.log_path, limit)
 
     # The wire.
 

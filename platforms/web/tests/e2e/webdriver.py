@@ -20,6 +20,7 @@ import urllib.error
 import urllib.request
 
 import cdp
+import loopback
 import w3c
 
 DRIVER = "/usr/bin/WebKitWebDriver"
@@ -69,12 +70,6 @@ def version():
     return "WebKitGTK " + out.split("-")[0] if out else "WebKitGTK"
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class Xvfb:
     """A private X display, numbered by the server itself (-displayfd)."""
 
@@ -122,7 +117,7 @@ class Browser:
     def __init__(self, extra_args=()):
         self.home = tempfile.mkdtemp(prefix="blockfall-webkit-")
         self.xvfb = Xvfb()
-        self.port = free_port()
+        self.port = loopback.free_port()
         self.log_path = os.path.join(self.home, "webkit.log")
         self._log = open(self.log_path, "wb")
         # A home of its own: MiniBrowser's caches, storage and service workers start empty.
@@ -157,22 +152,11 @@ class Browser:
             raise
 
     def _wait_listening(self):
-        deadline = time.monotonic() + START_TIMEOUT
-        while True:
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
-            except OSError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    raise cdp.ProtocolError("WebKitWebDriver did not listen: %s" % self.log_tail())
-                time.sleep(0.05)  # polling for the port; not a wait for a page
+        if not loopback.wait_listening(self.port, self.process, time.monotonic() + START_TIMEOUT):
+            raise cdp.ProtocolError("WebKitWebDriver did not listen: %s" % self.log_tail())
 
     def log_tail(self, limit=4000):
-        try:
-            with open(self.log_path, "rb") as f:
-                return f.read()[-limit:].decode(errors="replace")
-        except OSError:
-            return ""
+        return loopback.log_tail(self.log_path, limit)
 
     # The wire.
 

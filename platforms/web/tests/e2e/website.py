@@ -1,18 +1,12 @@
 """The web build served on loopback, and what a player sees of it on the canvas."""
 
 import os
-import socket
 import subprocess
 import sys
 import time
 
 from cdp import DEFAULT_TIMEOUT, ProtocolError
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+from loopback import free_port, wait_listening
 
 
 class Server:
@@ -32,15 +26,8 @@ class Server:
             command += ["--fault", fault]
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
-        while True:
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
-            except OSError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    raise RuntimeError("the web server for %s did not start" % self.folder)
-                time.sleep(0.02)  # polling for the port; not a wait for the page
+        if not wait_listening(self.port, self.process, time.monotonic() + DEFAULT_TIMEOUT):
+            raise RuntimeError("the web server for %s did not start" % self.folder)
 
     def restart(self, faults=(), new_origin=True):
         """Serves again with `faults`; on a new port, a new origin, whose storage and service
