@@ -7,12 +7,21 @@
 
 #include "harness/GameSession.h"
 
-// Saves what the window shows once a test has failed, as <suite>.<test>.png in the working
-// directory, for the developer to look at.
+// The name of the running test's failure picture in the working directory:
+// <suite>.<test>.png, with a parameterised test's slashes turned into dots, so that every test
+// and every parameter has a picture of its own.
+inline std::string FailurePictureName() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".png";
+    for (char& c : name)
+        if (c == '/') c = '.';
+    return name;
+}
+
+// Saves what the window shows once a test has failed, for the developer to look at.
 inline void SaveWindowIfFailed(e2e::GameSession& session) {
     if (!testing::Test::HasFailure()) return;
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = std::string(info->test_suite_name()) + "." + info->name() + ".png";
+    const std::string path = FailurePictureName();
     try {
         if (session.Grab().SavePng(path))
             std::cerr << "the window after the failure: " << path << '\n';

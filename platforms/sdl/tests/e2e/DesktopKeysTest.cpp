@@ -26,17 +26,22 @@ std::string Describe(const Cells& cells) {
 class DesktopKeysTest : public testing::Test {
   protected:
     void SetUp() override {
+        start_ = NewGame();
+        ASSERT_FALSE(start_.empty()) << "every new game began with the square tetrimino";
+    }
+    void TearDown() override { SaveWindowIfFailed(session_); }
+
+    // Gives the game the focus and starts new games until one begins with a tetrimino other
+    // than the square; that tetrimino, or nothing if thirty games began with the square.
+    Cells NewGame() {
+        session_.X().Focus(session_.Window());
         for (int attempt = 0; attempt < 30; ++attempt) {
             session_.Press(Key::Return);
             const Cells piece = Piece();
-            if (piece.size() == 4 && !IsSquare(piece)) {
-                start_ = piece;
-                return;
-            }
+            if (piece.size() == 4 && !IsSquare(piece)) return piece;
         }
-        FAIL() << "every new game began with the square tetrimino";
+        return {};
     }
-    void TearDown() override { SaveWindowIfFailed(session_); }
 
     // The falling tetrimino as the window shows it.
     Cells Piece() {
@@ -93,13 +98,27 @@ TEST_F(DesktopKeysTest, FocusArrivingWhileCtrlIsHeldDoesNotTurn) {
 // A player who switches to the game and presses a key at once: the focus and the press reach
 // the server in one batch of requests, the key is released 30 ms later. Every press moves the
 // tetrimino, whether the focus came from another window or from the root window.
+//
+// A press is judged by the game's own progress, not by the clock: once gravity has shown the
+// tetrimino three rows lower than before the press, the game has run its loop at least twice
+// since the press reached it, and a press not shown by then is lost. Each press is made on a
+// tetrimino high enough to fall those rows; one that lands first brings a new tetrimino in
+// another column and leaves the press unjudged, so that press is made again on a new game.
 TEST_F(DesktopKeysTest, APressArrivingWithTheFocusIsNeverLost) {
     const WindowId other = session_.X().CreateWindow();
     constexpr int kTries = 10;
+    constexpr int kLowestTopRow = 8;
+    constexpr int kRowsToMoveOn = 3;
+    constexpr int kMostLandings = 5;
     int arrived = 0;
+    int landings = 0;
     Cells piece = start_;
     std::ostringstream lost;
-    for (int i = 0; i < kTries; ++i) {
+    for (int i = 0; i < kTries;) {
+        if (TopRow(piece) > kLowestTopRow) {
+            piece = NewGame();
+            ASSERT_FALSE(piece.empty()) << "every new game began with the square tetrimino";
+        }
         const bool fromRoot = i % 2 == 1;
         if (fromRoot) {
             session_.X().FocusRoot();
@@ -108,17 +127,27 @@ TEST_F(DesktopKeysTest, APressArrivingWithTheFocusIsNeverLost) {
         }
         const Key key = i % 2 == 0 ? Key::Left : Key::Right;
         const int wanted = LeftColumn(piece) + (key == Key::Left ? -1 : 1);
+        const int top = TopRow(piece);
         session_.X().FocusAndHold(session_.Window(), key);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // how long the key is down
         session_.X().Release(key);
-        // A lost press shows as no move at all; a generous wait tells it from a slow one.
-        piece = WaitForPiece([&](const Cells& p) { return LeftColumn(p) == wanted; },
-                             std::chrono::milliseconds(3000));
-        if (LeftColumn(piece) == wanted) {
+        const Cells seen = WaitForPiece([&](const Cells& p) {
+            return LeftColumn(p) == wanted || TopRow(p) < top || TopRow(p) >= top + kRowsToMoveOn;
+        });
+        const bool moved = !seen.empty() && LeftColumn(seen) == wanted;
+        if (!moved && !seen.empty() && TopRow(seen) < top) {
+            ASSERT_LT(++landings, kMostLandings)
+                << "the tetrimino kept landing before a press could be judged";
+            piece = {};  // the same press again, on a new game
+            continue;
+        }
+        if (moved) {
             ++arrived;
         } else {
             lost << " #" << i + 1 << (fromRoot ? " (from the root window)" : " (from a window)");
         }
+        piece = seen;
+        ++i;
     }
     RecordProperty("arrived", arrived);
     EXPECT_EQ(arrived, kTries) << "presses lost:" << lost.str();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/FailureCapture.h"
 #include "harness/GameScreen.h"
 #include "harness/Pieces.h"
 #include "harness/Scaled.h"
@@ -28,7 +29,7 @@ class WaylandTest : public testing::TestWithParam<int> {
 
     void TearDown() override {
         if (!HasFailure()) return;
-        const std::string path = "WaylandTest.scale" + std::to_string(GetParam()) + ".png";
+        const std::string path = FailurePictureName();
         if (weston_.Grab().SavePng(path)) std::cerr << "the compositor's output: " << path << '\n';
         std::cerr << "the game's stderr: " << game_.Stderr() << '\n';
     }
