@@ -4,14 +4,18 @@
 #include <cstring>
 #include <utility>
 
+#include "framework/Platform.h"
+
 namespace fw {
 
 Bitmap::Bitmap(int width, int height)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      owned_(static_cast<std::size_t>(width_) * height_, 0u),
-      pixels_(owned_.data()),
-      clip_{0, 0, width_, height_} {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), clip_{0, 0, width_, height_} {
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    owned_.reserve(count);
+    PrepareFreshMemory(owned_.data(), count * sizeof(std::uint32_t));
+    owned_.assign(count, 0u);
+    pixels_ = owned_.data();
+}
 
 Bitmap::Bitmap(std::uint32_t* pixels, int width, int height)
     : width_(std::max(width, 0)),

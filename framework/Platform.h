@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,5 +25,11 @@ int RunMessageLoop(std::unique_ptr<Application> app);
 // Tells the user of a fatal error in one line ("<program>: what went wrong"): on stderr, and
 // where a program has no console, also where the user sees it.
 void ReportFatal(const std::string& line);
+
+// Readies fresh memory that is about to be written whole, such as a new picture's pixels: where
+// the system can map all its pages in one call, which costs far less than a fault for each page
+// as it is first touched, it does. Harmless on memory already in use; nothing where the system
+// has no such call.
+void PrepareFreshMemory(void* start, std::size_t bytes);
 
 }  // namespace fw

@@ -13,6 +13,7 @@
 #include "framework/Clock.h"
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
+#include "framework/Platform.h"
 #include "framework/TIcon.h"
 #include "framework/WindowPlacement.h"
 #include "platforms/sdl/SdlKeys.h"
@@ -302,6 +303,12 @@ Bitmap* SdlBackend::ComposeTarget(int width, int height) {
     if (!screen || screen->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(screen) ||
         screen->w != width || screen->h != height || screen->pitch != width * 4) {
         return nullptr;
+    }
+    // SDL makes the surface anew (fresh shared memory) when the window first asks for it and
+    // after each resize.
+    if (screen->pixels != preparedPixels_) {
+        PrepareFreshMemory(screen->pixels, static_cast<std::size_t>(screen->pitch) * screen->h);
+        preparedPixels_ = screen->pixels;
     }
     target_ = Bitmap(static_cast<std::uint32_t*>(screen->pixels), width, height);
     return &target_;

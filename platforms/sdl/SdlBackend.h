@@ -65,6 +65,7 @@ class SdlBackend final : public Backend {
     FocusKeyFilter focusKeys_;
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
     Bitmap target_;    // over the window's memory, where a frame is composed in place
+    const void* preparedPixels_ = nullptr;  // the window memory last readied to be written
 };
 
 }  // namespace fw

@@ -1,4 +1,8 @@
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <iostream>
 
@@ -41,6 +45,22 @@ int RunMessageLoop(std::unique_ptr<Application> app) {
 
 void ReportFatal(const std::string& line) {
     std::cerr << FatalLine(line) << '\n';
+}
+
+// The whole pages inside the range, written in by the kernel at once (Linux 5.14 and later;
+// older kernels refuse the advice and the pages fault in one by one as before). Below a few
+// pages the call would cost more than the faults it saves.
+void PrepareFreshMemory(void* start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+    if (to < from + 16 * page) return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
 }
 
 }  // namespace fw

@@ -1,11 +1,17 @@
 // Text on Linux: fontconfig finds the face a family stands for, SDL2_ttf measures and renders.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "framework/Bitmap.h"
 #include "framework/Errors.h"
@@ -52,6 +58,41 @@ FaceFile MatchFace(const std::string& family, bool bold) {
     }
     return face;
 }
+
+// A font file's bytes mapped into memory, for the life of the program's fonts. FreeType reading
+// a file through SDL_ttf seeks and reads a few bytes at a time, a system call each, well over a
+// thousand for the first frame; from memory it makes none, and only the pages it touches are read.
+class MappedFile {
+  public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* data =
+                mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) {
+                data_ = data;
+                size_ = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~MappedFile() {
+        if (data_) munmap(data_, size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // A stream over the bytes, or null where the file could not be mapped.
+    SDL_RWops* Stream() const {
+        return data_ ? SDL_RWFromConstMem(data_, static_cast<int>(size_)) : nullptr;
+    }
+
+  private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 struct FontDeleter {
     void operator()(TTF_Font* f) const {
@@ -115,8 +156,13 @@ class FontconfigTtfText final : public TextEngine {
             throw FatalError(std::string("no usable font: SDL_ttf failed to start: ") +
                              TTF_GetError());
         }
-        const FaceFile face = MatchFace(font.Name, bold);
-        TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), font.Size, face.index, kDpi, kDpi);
+        const FaceFile& face = Face(font.Name, bold);
+        // From the mapped file where it could be mapped; else from the file, which says why it
+        // cannot be opened.
+        SDL_RWops* stream = File(face.path).Stream();
+        TTF_Font* f =
+            stream ? TTF_OpenFontIndexDPIRW(stream, 1, font.Size, face.index, kDpi, kDpi)
+                   : TTF_OpenFontIndexDPI(face.path.c_str(), font.Size, face.index, kDpi, kDpi);
         if (!f) {
             throw FatalError("no usable font: cannot open " + face.path + " for \"" + font.Name +
                              "\": " + TTF_GetError());
@@ -127,6 +173,22 @@ class FontconfigTtfText final : public TextEngine {
         return f;
     }
 
+    // The face fontconfig matched for a family and weight, asked once.
+    const FaceFile& Face(const std::string& family, bool bold) {
+        auto key = std::make_pair(family, bold);
+        if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+        return faces_.emplace(key, MatchFace(family, bold)).first->second;
+    }
+
+    const MappedFile& File(const std::string& path) {
+        auto it = files_.find(path);
+        if (it == files_.end()) it = files_.try_emplace(path, path).first;
+        return it->second;
+    }
+
+    std::map<std::pair<std::string, bool>, FaceFile> faces_;
+    // Declared before the fonts, which read from them until they are closed.
+    std::map<std::string, MappedFile> files_;
     std::map<Key, std::unique_ptr<TTF_Font, FontDeleter>> fonts_;
 };
 

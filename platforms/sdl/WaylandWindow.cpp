@@ -24,6 +24,7 @@
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
 #include "framework/Keys.h"
+#include "framework/Platform.h"
 
 namespace fw {
 
@@ -543,6 +544,7 @@ ShmBuffer& WaylandWindow::State::FreeBuffer(int w, int h) {
         close(fd);
         CannotShow("no shared memory for its frames");
     }
+    PrepareFreshMemory(b->pixels, b->bytes);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(b->bytes));
     b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);

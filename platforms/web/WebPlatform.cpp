@@ -25,4 +25,7 @@ void ReportFatal(const std::string& line) {
     web_report_fatal(FatalLine(line).c_str());
 }
 
+// Pages are mapped as they are first touched.
+void PrepareFreshMemory(void*, std::size_t) {}
+
 }  // namespace fw

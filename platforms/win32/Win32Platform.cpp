@@ -26,4 +26,7 @@ void ReportFatal(const std::string& line) {
                 MB_OK | MB_ICONERROR);
 }
 
+// Pages are mapped as they are first touched.
+void PrepareFreshMemory(void*, std::size_t) {}
+
 }  // namespace fw
