@@ -92,6 +92,7 @@ mergeInto(LibraryManager.library, {
       var ratio = window.devicePixelRatio || 1;
       var unit = ratio === Math.round(ratio) ? 1 : 1 / ratio;
       Web.scale = Web.chooseScale(Web.pictureSpace(unit));
+      Web.canvas.classList.toggle('enlarged', Web.scale !== 1);
       if (Web.coarse.matches) {
         Web.placeInStage(ratio, unit);
         return;
@@ -309,10 +310,12 @@ mergeInto(LibraryManager.library, {
   },
 
   web_schedule_wake__deps: ['$Web'],
-  // The program passes on only the wake with its latest ticket; stale ones cost a call.
+  // The program passes on only the wake with its latest ticket; stale ones cost a call. An
+  // immediate wake is a message: Firefox holds a task posted with postTask, even without delay,
+  // while it paints, and a 1 ms timer then loses ticks at every frame.
   web_schedule_wake: function(delayMs, ticket) {
     var sched = window['scheduler'];
-    if (sched && sched['postTask']) {
+    if (delayMs > 0 && sched && sched['postTask']) {
       sched['postTask'](function() { Web.call('_web_wake', ticket); }, {'delay': delayMs});
     } else {
       Web.wakeChannel.port2.postMessage({ticket: ticket, delay: delayMs});
