@@ -169,7 +169,7 @@ build-web: deps configure ## build the browser's static site into build-web/
 
 serve-web: build-web ## serve the site on 127.0.0.1 (WEB_PORT, 8000)
 	@echo "Serving $(WEB_SITE_DIR) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
-	python3 platforms/web/tests/e2e/serve.py $(WEB_SITE_DIR) $(WEB_PORT)
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
 # docs/phone-portrait.png and docs/phone-landscape.png, for the README, taken from the site by
 # the browser tests' tooling.

@@ -15,27 +15,9 @@ self.addEventListener('activate', (event) => {
       .then(() => self.clients.claim()));
 });
 
-// The page isolated from other origins, as the site asks of its host, also where the host
-// cannot send the headers: an isolated page's clock is precise enough for a 1 ms timer. Every
-// file of the site comes from its own origin, so isolation keeps none of them out.
-const ISOLATION = {
-  'Cross-Origin-Opener-Policy': 'same-origin',
-  'Cross-Origin-Embedder-Policy': 'require-corp',
-};
-
-function isolated(response) {
-  if (!response || response.type === 'opaque' || response.type === 'error') return response;
-  const headers = new Headers(response.headers);
-  for (const name of Object.keys(ISOLATION)) headers.set(name, ISOLATION[name]);
-  return new Response(response.body,
-      {status: response.status, statusText: response.statusText, headers: headers});
-}
-
 // The cache first, the network for what it lacks.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  const page = event.request.mode === 'navigate';
   event.respondWith(caches.open(CACHE).then((cache) =>
-      cache.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request)))
-      .then((response) => page ? isolated(response) : response));
+      cache.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request))));
 });

@@ -7,7 +7,6 @@ Faults, each the same in every engine since the server makes them:
   drop:<file>      the connection closes before <file> is answered: it never arrives
   missing:<file>   <file> is answered 404
   csp-no-wasm      the page comes with a policy that lets scripts run but not WebAssembly
-  no-isolation     nothing is sent with the isolation headers, as by a host that cannot set them
   script:<name>    the page runs the script SCRIPTS[name] before its own
   script-file:<path>  the page runs the script in the file <path> before its own (a tool's probe)
 """
@@ -51,8 +50,6 @@ SCRIPTS = {
 """,
 }
 FAULT_SCRIPT_PREFIX = "__fault-"
-ISOLATION_HEADERS = {"Cross-Origin-Opener-Policy": "same-origin",
-                     "Cross-Origin-Embedder-Policy": "require-corp"}
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -66,14 +63,6 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
-
-    def end_headers(self):
-        # As the site asks of its host: the page isolated from other origins, which gives it a
-        # clock precise enough for a 1 ms timer (docs/README-browser.md).
-        if "no-isolation" not in self.faults:
-            for key, value in ISOLATION_HEADERS.items():
-                self.send_header(key, value)
-        super().end_headers()
 
     def file_name(self):
         path = self.path.split("?", 1)[0].split("#", 1)[0]

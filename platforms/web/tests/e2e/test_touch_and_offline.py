@@ -46,29 +46,8 @@ class TouchAndOffline(base.WebCase):
                         lambda f: len(f.occupied()) == 4 and website.shape(f.occupied()) == original,
                         "the tetrimino turned back after the Ctrl button")
 
-    def test_page_isolated_from_its_second_visit_where_the_host_sends_no_headers(self):
-        # Isolation gives the page a clock precise enough for a 1 ms timer. A host that cannot
-        # send the headers leaves it to the service worker, which serves the page from the
-        # second visit on.
-        self.serve("no-isolation")
-        self.addCleanup(self.serve)  # the next case's host sends them again
-        self.game.open()
-        self.assertFalse(self.page.evaluate("self.crossOriginIsolated"),
-                         "the page is isolated on a first visit to a host without the headers")
-        self.page.wait_for("""navigator.serviceWorker.getRegistration().then(
-                r => !!(r && r.active && r.active.state === 'activated'))""",
-                           "an activated service worker after the first visit",
-                           await_promise=True)
-        self.page.reload()
-        self.game.wait_ready()
-        self.assertTrue(self.page.evaluate("self.crossOriginIsolated"),
-                        "the page served by its service worker is not isolated")
-        self.game.start()
-
     def test_reload_offline_still_starts_the_game(self):
         self.game.open()
-        self.assertTrue(self.page.evaluate("self.crossOriginIsolated"),
-                        "the page is not isolated though its host sends the headers")
         self.page.wait_for("""navigator.serviceWorker.getRegistration().then(
                 r => !!(r && r.active && r.active.state === 'activated'))""",
                            "an activated service worker after the first visit",
