@@ -216,13 +216,15 @@ test-windows: build-tests build-windows-tests ## run the Windows tests under Win
 # The tests that wait (X11, Wayland, Wine, each browser engine) RUNS times each under a load the
 # machine can reproduce: two busy loops, a parallel build and a browser playing the site
 # (scripts/test-under-load.sh). Run it before landing a change that touches a test that waits.
-# LOAD_GROUPS names some of the groups (x11 wayland wine chromium firefox webkit).
+# LOAD_GROUPS names some of the groups (x11 wayland wine chromium firefox webkit); STOP_AT
+# (seconds since the epoch) starts no round after it.
 RUNS ?= 20
 LOAD_GROUPS ?=
+STOP_AT ?=
 .PHONY: test-under-load
 test-under-load: build-tests build-web build-windows-tests ## the waiting tests RUNS times each under load
-	RUNS=$(RUNS) BUILD_DIR=$(BUILD_DIR) WIN_DIR=$(WIN_DIR) WEB_SITE_DIR=$(WEB_SITE_DIR) \
-		scripts/test-under-load.sh $(LOAD_GROUPS)
+	RUNS=$(RUNS) STOP_AT=$(STOP_AT) BUILD_DIR=$(BUILD_DIR) WIN_DIR=$(WIN_DIR) \
+		WEB_SITE_DIR=$(WEB_SITE_DIR) scripts/test-under-load.sh $(LOAD_GROUPS)
 
 # ---- Benchmarks ------------------------------------------------------------------------------
 .PHONY: bench bench-web build-web-bench bench-startup

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs the timing-sensitive test groups RUNS times each under a load the machine can reproduce,
-# and prints each group's pass count, time and the load average seen while it ran.
+# Runs the timing-sensitive test groups RUNS times each, in rounds, under a load the machine can
+# reproduce, and prints each run and then each group's pass count, time and the load average
+# seen while its runs ran.
 # Usage: scripts/test-under-load.sh [GROUP...]        (every group when none is named)
 # Environment: RUNS (20), BUILD_DIR (build), WIN_DIR (build-windows), WEB_SITE_DIR (build-web),
-# LOAD_LOG_DIR (build-logs/under-load). `make test-under-load` builds what the groups need first.
+# LOAD_LOG_DIR (build-logs/under-load), STOP_AT (seconds since the epoch: no round starts after
+# it, for a run that must end by a given time; each group's count says how many it took).
+# `make test-under-load` builds what the groups need first.
 #
 # The load, from before the first run to the end:
 #   - two busy loops;
@@ -106,37 +109,55 @@ load_between() {
         "$load_file"
 }
 
-echo "test-under-load: $runs runs of: $*; logs of failures in $log_dir"
-summary=()
+echo "test-under-load: $runs rounds of: $*; logs of failures in $log_dir"
+# Round by round, each group once a round, so that a run cut short by STOP_AT has taken every
+# group about as often and each has met the load in all its phases.
+declare -A passed ran seconds loads
 for group in "$@"; do
-    command=$(command_of "$group")
-    passed=0
-    group_start=$(date +%s)
-    for n in $(seq "$runs"); do
+    passed[$group]=0
+    ran[$group]=0
+    seconds[$group]=0
+    loads[$group]=""
+done
+for n in $(seq "$runs"); do
+    if [ -n "${STOP_AT:-}" ] && [ "$(date +%s)" -ge "$STOP_AT" ]; then
+        echo "test-under-load: STOP_AT reached after $((n - 1)) rounds"
+        break
+    fi
+    for group in "$@"; do
+        command=$(command_of "$group")
         log="$log_dir/$group-$n.log"
         marker="$log_dir/.run-start"
         touch "$marker"
         run_start=$(date +%s)
         if bash -c "set -e; $command" >"$log" 2>&1 && ! grep -q -e '\*\*\*Skipped' -e '\*\*\*Not Run' "$log"; then
-            passed=$((passed + 1))
+            passed[$group]=$((passed[$group] + 1))
+            outcome=passed
             rm -f "$log"
         else
             # The pictures the failing tests saved in the build tree go with the log.
             find "$build_dir" -name '*.png' -newer "$marker" -not -path '*/CMakeFiles/*' \
                 -exec mv -t "$log_dir" --backup=numbered {} + 2>/dev/null || true
-            echo "  $group run $n failed after $(($(date +%s) - run_start)) s: $log"
+            outcome="FAILED: $log"
         fi
+        run_end=$(date +%s)
+        ran[$group]=$((ran[$group] + 1))
+        seconds[$group]=$((seconds[$group] + run_end - run_start))
+        load=$(load_between "$run_start" "$run_end")
+        loads[$group]+="${load#load } "
+        echo "  round $n: $group $outcome  $((run_end - run_start)) s  $load"
     done
-    group_end=$(date +%s)
-    line="$group $passed/$runs  $((group_end - group_start)) s  $(load_between "$group_start" "$group_end")"
-    echo "$line"
-    summary+=("$line")
 done
 rm -f "$log_dir/.run-start"
 
 echo "test-under-load: done"
-printf '  %s\n' "${summary[@]}"
-for line in "${summary[@]}"; do
-    read -r _ count _ <<<"$line"
-    [ "${count%/*}" = "${count#*/}" ] || exit 1
+failed=0
+for group in "$@"; do
+    # Each run's mean load: their least and most.
+    range=$(tr ' ' '\n' <<<"${loads[$group]}" | awk '$1 ~ /^[0-9.]+$/ {
+            if (n++ == 0 || $1 < lo) lo = $1; if ($1 > hi) hi = $1 }
+        END { if (n) printf "load %.1f..%.1f", lo, hi; else printf "load ?" }')
+    echo "  $group ${passed[$group]}/${ran[$group]}  ${seconds[$group]} s  $range"
+    [ "${passed[$group]}" = "${ran[$group]}" ] || failed=1
 done
+exit "$failed"
