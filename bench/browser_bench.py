@@ -36,6 +36,9 @@ import engines  # noqa: E402
 import website  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# Headless Chromium's window is 800 x 600, in which the game's picture does not fit and is shown
+# shrunk; the bench gives it a desktop's window, as Firefox's and WebKit's already are.
+WINDOW_ARGS = {"chromium": ("--window-size=1366,768",)}
 LOADS = 5
 IDLE_SECONDS = 6.0
 GRAVITY_SECONDS = 5.0
@@ -410,7 +413,7 @@ def main():
             print("\n== %s" % engine)
             try:
                 with website.Server(site) as server, website.Server(empty) as blank_server:
-                    browser = engines.launch(engine)
+                    browser = engines.launch(engine, WINDOW_ARGS.get(engine, ()))
                     try:
                         measure(browser, server, blank_server, bench_site)
                     finally:

@@ -27,5 +27,6 @@ def version(engine):
     return CLIENTS[engine].version()
 
 
-def launch(engine):
-    return CLIENTS[engine].Browser()
+def launch(engine, extra_args=()):
+    """The engine's browser, with `extra_args` on its command line."""
+    return CLIENTS[engine].Browser(extra_args)
