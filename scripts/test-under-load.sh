@@ -36,9 +36,15 @@ group_table=(
     "webkit|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-webkit"
 )
 
+# Groups run only when named. fresh-clone: a fresh clone of the committed tree through the whole
+# `make test`, as CI runs it (its log is kept, with the clone, when it fails).
+named_table=(
+    "fresh-clone|dir=\$(mktemp -d \"\${TMPDIR:-/tmp}/blockfall-fresh.XXXXXX\") && git clone -q '$root' \"\$dir/blockfall\" && if make -C \"\$dir/blockfall\" test >\"\$dir/make-test.log\" 2>&1; then tail -n 15 \"\$dir/make-test.log\"; rm -rf \"\$dir\"; else tail -n 40 \"\$dir/make-test.log\"; echo \"the clone and its log: \$dir\"; exit 1; fi"
+)
+
 command_of() {
     local entry
-    for entry in "${group_table[@]}"; do
+    for entry in "${group_table[@]}" "${named_table[@]}"; do
         if [ "${entry%%|*}" = "$1" ]; then
             printf '%s\n' "${entry#*|}"
             return 0
@@ -52,7 +58,8 @@ for entry in "${group_table[@]}"; do all_groups+=("${entry%%|*}"); done
 [ $# -gt 0 ] || set -- "${all_groups[@]}"
 for group in "$@"; do
     if ! command_of "$group" >/dev/null; then
-        echo "test-under-load: no group '$group'; the groups are: ${all_groups[*]}" >&2
+        echo "test-under-load: no group '$group'; the groups are: ${all_groups[*]}" \
+            "(and, when named: ${named_table[*]%%|*})" >&2
         exit 2
     fi
 done
