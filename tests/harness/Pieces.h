@@ -1,5 +1,7 @@
 #pragma once
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <set>
 
 #include "harness/GameScreen.h"
@@ -33,6 +35,42 @@ inline Cells ShapeOf(const Cells& cells) {
 
 inline bool IsSquare(const Cells& cells) {
     return ShapeOf(cells) == Cells{{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+}
+
+// The shape of `cells` turned a quarter anticlockwise, Ctrl's way.
+inline Cells TurnedAnticlockwise(const Cells& cells) {
+    Cells out;
+    for (const Cell& c : cells) out.insert({c.row, -c.col});
+    return ShapeOf(out);
+}
+
+// How many quarter turns anticlockwise lead from the shape of `from` to that of `to`: 0 to 3, or
+// nothing when none does.
+inline std::optional<int> TurnsBetween(const Cells& from, const Cells& to) {
+    Cells shape = ShapeOf(from);
+    for (int turns = 0; turns < 4; ++turns) {
+        if (shape == ShapeOf(to)) return turns;
+        shape = TurnedAnticlockwise(shape);
+    }
+    return std::nullopt;
+}
+
+// Whether each of the four orientations of the tetrimino shows a shape of its own (T, J and L):
+// then a picture tells how many turns, up to three, came since the one before.
+inline bool HasFourOrientations(const Cells& cells) {
+    const Cells once = TurnedAnticlockwise(ShapeOf(cells));
+    const Cells twice = TurnedAnticlockwise(once);
+    return once != ShapeOf(cells) && twice != ShapeOf(cells) && twice != once;
+}
+
+// The most turns a held turn key can make within `window`: the press's own, and one per repeat
+// when the repeats come no sooner than `delayMs` after the press and `intervalMs` after each
+// other. A window from the press's sending to the picture that shows its release handled holds
+// the whole hold as the game saw it, however late the game ran, so the bound holds under any
+// load; a late game makes fewer turns, never more.
+inline int MostTurnsWithin(std::chrono::milliseconds window, int delayMs, int intervalMs) {
+    const auto ms = static_cast<int>(window.count());
+    return ms < delayMs ? 1 : 2 + (ms - delayMs) / intervalMs;
 }
 
 }  // namespace e2e::screen

@@ -153,45 +153,70 @@ TEST_F(DesktopKeysTest, APressArrivingWithTheFocusIsNeverLost) {
     EXPECT_EQ(arrived, kTries) << "presses lost:" << lost.str();
 }
 
-// Holding Ctrl turns the tetrimino again with every repeat, at the delay and rate the desktop
-// sets, though the X server itself leaves Ctrl out of its auto-repeat.
+// Holding Ctrl turns the tetrimino again and again while it is held, never sooner than the
+// desktop's delay and interval allow, though the X server itself leaves Ctrl out of its
+// auto-repeat.
 TEST_F(DesktopKeysTest, HoldingCtrlTurnsAtTheDesktopsRepeatRate) {
     EXPECT_FALSE(session_.X().Repeats(Key::ControlL))
         << "the server repeats Ctrl itself: the game's own repeats go untested";
-    constexpr int kDelayMs = 300;
+    // The delay well apart from the interval, so that repeats that ignore it come too soon.
+    constexpr int kDelayMs = 600;
     constexpr int kIntervalMs = 250;  // slow enough to see every turn on a busy machine
-    constexpr int kHoldMs = 1500;
+    constexpr std::chrono::milliseconds kHold{1500};
     session_.X().SetRepeatRate(kDelayMs, kIntervalMs);
+    // A T, J or L, whose every orientation tells how many turns came since the picture before.
+    for (int game = 0; game < 30 && !HasFourOrientations(start_); ++game) start_ = NewGame();
+    ASSERT_TRUE(HasFourOrientations(start_)) << "no game opened with a T, J or L";
     // Turns near the top may be refused; two rows down every one fits.
     session_.Press(Key::Down);
     session_.Press(Key::Down);
-    Cells shown = WaitForPiece([&](const Cells& p) { return TopRow(p) >= TopRow(start_) + 2; });
-    ASSERT_EQ(ShapeOf(shown), ShapeOf(start_));
+    Cells latest = WaitForPiece([&](const Cells& p) { return TopRow(p) >= TopRow(start_) + 2; });
+    ASSERT_EQ(ShapeOf(latest), ShapeOf(start_));
 
-    // Every turn changes the shape; the turns come far enough apart to see each one.
     int turns = 0;
-    Cells latest = shown;
-    const auto count = [&] {
-        const Cells cells = OccupiedCells(session_.Grab());
-        if (cells.size() != 4) return;
-        if (ShapeOf(cells) != ShapeOf(latest)) ++turns;
-        latest = cells;
+    const auto add = [&](const Cells& now) {
+        if (const auto more = TurnsBetween(latest, now)) turns += *more;
+        latest = now;
     };
     session_.X().Hold(Key::ControlL);
-    const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHoldMs);
-    while (std::chrono::steady_clock::now() < release) count();
-    session_.X().Release(Key::ControlL);
-    // Then until the window shows the last turn: a move after it shows it has been handled.
-    const int column = LeftColumn(latest) + 1;
-    session_.Press(Key::Right);
+    const auto pressed = std::chrono::steady_clock::now();
+    // Held for a while and until the press and two repeats have shown, however late they come.
     WaitUntil([&] {
-        count();
-        return LeftColumn(latest) == column;
+        const Cells now = OccupiedCells(session_.Grab());
+        if (now.size() == 4) add(now);
+        return turns >= 3 && std::chrono::steady_clock::now() >= pressed + kHold;
     });
-    // The press, and the repeats at the delay and after each interval while the key is down.
-    const int expected = 2 + (kHoldMs - kDelayMs) / kIntervalMs;
+    session_.X().Release(Key::ControlL);
+    // A hard drop after the release ends the count: the landed tetrimino, in the lower half of
+    // the board, shows the orientation after the last turn.
+    session_.Press(Key::Space);
+    const auto landed = [](const Cells& cells) {
+        Cells low;
+        for (const Cell& c : cells) {
+            if (c.row > kRows / 2) low.insert(c);
+        }
+        return low;
+    };
+    const bool dropped = WaitUntil([&] {
+        const Cells now = OccupiedCells(session_.Grab());
+        if (landed(now).size() == 4) {
+            add(landed(now));
+            return true;
+        }
+        if (now.size() == 4) add(now);
+        return false;
+    });
+    // From the press's sending to the picture that shows the drop: the whole hold as the game
+    // saw it lies inside.
+    const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - pressed);
+    ASSERT_TRUE(dropped) << "Space did not drop the tetrimino";
     RecordProperty("turns", turns);
-    EXPECT_NEAR(turns, expected, 1) << "the press and one turn per repeat while held";
+    RecordProperty("window_ms", static_cast<int>(window.count()));
+    EXPECT_GE(turns, 3) << "Ctrl held for " << window.count()
+                        << " ms: the press turned, but its repeats stopped or never came";
+    EXPECT_LE(turns, MostTurnsWithin(window, kDelayMs, kIntervalMs))
+        << "more turns in " << window.count() << " ms than the desktop's delay and interval allow";
 }
 
 struct PadCase {

@@ -166,32 +166,6 @@ TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
     })) << "Enter did not start a game after the click";
 }
 
-// The shape of `cells` turned a quarter anticlockwise, Ctrl's way.
-Cells TurnedAnticlockwise(const Cells& cells) {
-    Cells out;
-    for (const Cell& c : cells) out.insert({c.row, -c.col});
-    return ShapeOf(out);
-}
-
-// How many quarter turns anticlockwise lead from the shape of `from` to that of `to`: 0 to 3, or
-// nothing when none does.
-std::optional<int> TurnsBetween(const Cells& from, const Cells& to) {
-    Cells shape = ShapeOf(from);
-    for (int turns = 0; turns < 4; ++turns) {
-        if (shape == ShapeOf(to)) return turns;
-        shape = TurnedAnticlockwise(shape);
-    }
-    return std::nullopt;
-}
-
-// Whether each of the four orientations of the tetrimino shows a shape of its own (T, J and L):
-// then a picture tells how many turns, up to three, came since the one before.
-bool HasFourOrientations(const Cells& cells) {
-    const Cells once = TurnedAnticlockwise(ShapeOf(cells));
-    const Cells twice = TurnedAnticlockwise(once);
-    return once != ShapeOf(cells) && twice != ShapeOf(cells) && twice != once;
-}
-
 // A game under way with a T, J or L, two rows down so that every turn fits.
 class WaylandPlayTest : public WaylandTest {
   protected:
@@ -239,13 +213,15 @@ class WaylandPlayTest : public WaylandTest {
 
     struct Held {
         int turns = 0;
-        std::chrono::milliseconds time{0};  // from the server's press to its release
+        // From the press's sending to the picture that shows the drop after the release: the
+        // whole hold as the game saw it lies inside.
+        std::chrono::milliseconds window{0};
     };
 
-    // The anticlockwise turns while `key` is held for at least `holdMs`, and how long it was held:
-    // the last picture taken before the release may end later. Each picture adds the turns
-    // since the one before, which its orientation tells up to three; a hard drop after the
-    // release ends the count: the landed tetrimino shows the orientation after the last turn.
+    // The anticlockwise turns while `key` is held for at least `holdMs` and until the press and
+    // two repeats have shown, however late the game runs. Each picture adds the turns since the
+    // one before, which its orientation tells up to three; a hard drop after the release ends
+    // the count: the landed tetrimino shows the orientation after the last turn.
     Held TurnsWhileHeld(Key key, std::chrono::milliseconds holdMs) {
         Held held;
         int& turns = held.turns;
@@ -256,12 +232,11 @@ class WaylandPlayTest : public WaylandTest {
         };
         weston_.X().Hold(key);
         const auto pressed = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < pressed + holdMs) {
+        WaitUntil([&] {
             const Cells now = Piece();
             if (now.size() == 4) add(now);
-        }
-        held.time = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - pressed);
+            return turns >= 3 && std::chrono::steady_clock::now() >= pressed + holdMs;
+        });
         weston_.X().Release(key);
         weston_.X().Press(Key::Space);
         // The landed tetrimino lies in the lower half of the board, the next in the upper.
@@ -282,6 +257,8 @@ class WaylandPlayTest : public WaylandTest {
             if (now.size() == 4) add(now);
             return false;
         });
+        held.window = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
         EXPECT_TRUE(dropped) << "Space did not drop the tetrimino";
         if (dropped) add(last);
         return held;
@@ -291,18 +268,19 @@ class WaylandPlayTest : public WaylandTest {
 };
 
 // Under Wayland the client repeats held keys itself, at the delay and rate of the seat: the
-// game's window repeats every key, Ctrl among them.
+// game's window repeats every key, Ctrl among them. The repeats keep coming while the key is
+// held, and never sooner than the seat's delay and interval allow.
 TEST_P(WaylandPlayTest, HoldingCtrlTurnsAtTheSeatsRepeatRate) {
     Start();
     const Held held = TurnsWhileHeld(Key::ControlL, std::chrono::milliseconds(1500));
-    // The press, and the repeats at the delay and after each interval while the key is down.
-    const auto time = static_cast<int>(held.time.count());
-    const int expected =
-        2 + (time - WestonSession::kRepeatDelayMs) / WestonSession::kRepeatIntervalMs;
+    const auto window = static_cast<int>(held.window.count());
     RecordProperty("turns", held.turns);
-    RecordProperty("held_ms", time);
-    EXPECT_NEAR(held.turns, expected, 1)
-        << "the press and one turn per repeat while held for " << time << " ms";
+    RecordProperty("window_ms", window);
+    EXPECT_GE(held.turns, 3) << "Ctrl held for " << window
+                             << " ms: the press turned, but its repeats stopped or never came";
+    EXPECT_LE(held.turns, MostTurnsWithin(held.window, WestonSession::kRepeatDelayMs,
+                                          WestonSession::kRepeatIntervalMs))
+        << "more turns in " << window << " ms than the seat's delay and interval allow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandPlayTest, testing::Values(1),
