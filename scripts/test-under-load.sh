@@ -2,7 +2,8 @@
 # Runs the timing-sensitive test groups RUNS times each, in rounds, under a load the machine can
 # reproduce, and prints each run and then each group's pass count, time and the load average
 # seen while its runs ran.
-# Usage: scripts/test-under-load.sh [GROUP...]        (every group when none is named)
+# Usage: scripts/test-under-load.sh [GROUP...]        (every group when none is named; a group
+# named twice runs twice a round)
 # Environment: RUNS (20), BUILD_DIR (build), WIN_DIR (build-windows), WEB_SITE_DIR (build-web),
 # LOAD_LOG_DIR (build-logs/under-load), STOP_AT (seconds since the epoch: no round starts after
 # it, for a run that must end by a given time; each group's count says how many it took).
@@ -133,7 +134,7 @@ for n in $(seq "$runs"); do
     fi
     for group in "$@"; do
         command=$(command_of "$group")
-        log="$log_dir/$group-$n.log"
+        log="$log_dir/$group-$((ran[$group] + 1)).log"
         marker="$log_dir/.run-start"
         touch "$marker"
         run_start=$(date +%s)
@@ -159,7 +160,10 @@ rm -f "$log_dir/.run-start"
 
 echo "test-under-load: done"
 failed=0
+declare -A reported
 for group in "$@"; do
+    [ -z "${reported[$group]:-}" ] || continue
+    reported[$group]=1
     # Each run's mean load: their least and most.
     range=$(tr ' ' '\n' <<<"${loads[$group]}" | awk '$1 ~ /^[0-9.]+$/ {
             if (n++ == 0 || $1 < lo) lo = $1; if ($1 > hi) hi = $1 }
