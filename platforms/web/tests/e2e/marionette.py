@@ -21,8 +21,8 @@ import w3c
 
 FIREFOX = "/usr/bin/firefox-esr"
 DEFAULT_TIMEOUT = cdp.DEFAULT_TIMEOUT
-# A session starts in several seconds on a quiet machine.
-START_TIMEOUT = 90.0
+# A session starts in several seconds on a quiet machine; the wait for it lasts while Firefox
+# works (loopback.StartWatch).
 
 # A profile that starts quietly: no first-run pages, no updates, no network of its own.
 PREFERENCES = {
@@ -143,10 +143,11 @@ class Browser:
         self._next_id = 0
         self._current = None
         try:
-            self._connect()
+            watch = loopback.StartWatch(self.process.pid)
+            self._connect(watch)
             self.command("NewSession", {"pageLoadStrategy": "normal",
                                         "timeouts": {"script": int(DEFAULT_TIMEOUT * 1000)}},
-                         START_TIMEOUT, raw_name="WebDriver:NewSession")
+                         watch, raw_name="WebDriver:NewSession")
             self._current = self.command("GetWindowHandle")
             self.first_handle = self._current
             self._offline = False
@@ -154,13 +155,13 @@ class Browser:
             self.close()
             raise
 
-    def _connect(self):
+    def _connect(self, watch):
         port_file = os.path.join(self.profile, "MarionetteActivePort")
-        deadline = time.monotonic() + START_TIMEOUT
         while True:
             if self.process.poll() is not None:
-                raise cdp.ProtocolError("firefox ended (exit code %s) before Marionette listened; "
-                                        "its output: %s" % (self.process.returncode, self.log_tail()))
+                raise cdp.ProtocolError(
+                    "firefox ended (exit code %s) before Marionette listened; its output: %s"
+                    % (self.process.returncode, self.log_tail()))
             try:
                 with open(port_file) as f:
                     port = int(f.read().strip() or "0")
@@ -169,11 +170,14 @@ class Browser:
                     break
             except (OSError, ValueError):
                 pass
-            if time.monotonic() > deadline:
-                raise cdp.ProtocolError("firefox's Marionette did not listen within %.0f s"
-                                        % START_TIMEOUT)
+            if watch.hung():
+                raise cdp.ProtocolError("firefox's Marionette did not listen, and firefox %s; its "
+                                        "output: %s" % (watch.describe(), self.log_tail()))
             time.sleep(0.05)  # polling for the port file; not a wait for a page
-        self._read_message(time.monotonic() + START_TIMEOUT)  # the server's hello
+        while self._read_message(time.monotonic() + 1.0) is None:  # the server's hello
+            if watch.hung():
+                raise cdp.ProtocolError("firefox's Marionette said no hello, and firefox %s"
+                                        % watch.describe())
 
     def log_tail(self, limit=4000):
         return loopback.log_tail(self.log_path, limit)
@@ -202,17 +206,25 @@ class Browser:
             self._buffer += chunk
 
     def command(self, name, params=None, timeout=DEFAULT_TIMEOUT, raw_name=None):
+        """Sends a command and returns its answer. `timeout` is seconds, or a StartWatch: then
+        the answer is waited for while Firefox works."""
         self._next_id += 1
         command = raw_name or (name if ":" in name else "WebDriver:" + name)
         if name in ("SetContext",):
             command = "Marionette:" + name
         data = json.dumps([0, self._next_id, command, params or {}]).encode()
         self.sock.sendall(b"%d:%s" % (len(data), data))
-        deadline = time.monotonic() + timeout
+        watch = timeout if isinstance(timeout, loopback.StartWatch) else None
+        deadline = time.monotonic() + (1.0 if watch else timeout)
         while True:
             message = self._read_message(deadline)
+            if message is None and watch and not watch.hung():
+                deadline = time.monotonic() + 1.0
+                continue
             if message is None:
-                raise cdp.ProtocolError("%s got no answer within %.0f s" % (command, timeout))
+                raise cdp.ProtocolError("%s got no answer: %s; its output: %s" % (
+                    command, watch.describe() if watch else "not within %.0f s" % timeout,
+                    self.log_tail()))
             if message[0] == 1 and message[1] == self._next_id:
                 if message[2]:
                     raise w3c.WebDriverError(command, message[2].get("error"),
