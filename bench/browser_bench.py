@@ -33,6 +33,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "platforms", "web", "tests", "e2e"))
 
 import cdp  # noqa: E402
 import engines  # noqa: E402
+import loopback  # noqa: E402
 import website  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -118,53 +119,20 @@ def transfer_sizes(site):
     figure("font_kb", font / 1024, "font files apart, gzipped")
 
 
-def process_tree(root):
-    """The pids of `root` and all its descendants."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
-    tree, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        tree.append(pid)
-        todo.extend(children.get(pid, []))
-    return tree
-
-
-def cpu_ticks(root):
-    """The processor time each process of the tree has used so far, in clock ticks, by pid."""
-    used = {}
-    for pid in process_tree(root):
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        used[pid] = int(fields[11]) + int(fields[12])  # utime, stime
-    return used
-
-
 def cpu_percent(browser, seconds):
     """CPU of the browser's whole process tree over `seconds`, in % of one core; the protocol
     stays quiet meanwhile. A process that ends meanwhile (a closed tab's) counts for nothing,
     one that starts for all it used."""
-    before, start = cpu_ticks(browser.process.pid), time.monotonic()
+    before, start = loopback.cpu_ticks(browser.process.pid), time.monotonic()
     browser.pump(seconds)
-    after = cpu_ticks(browser.process.pid)  # the driver's tree too, for WebKit
+    after = loopback.cpu_ticks(browser.process.pid)  # the driver's tree too, for WebKit
     used = sum(ticks - before.get(pid, 0) for pid, ticks in after.items())
     return 100.0 * used / CLOCK_TICKS / (time.monotonic() - start)
 
 
 def processes_and_threads(root):
     """How many processes the browser's tree has, and how many threads they run in all."""
-    pids = process_tree(root)
+    pids = loopback.process_tree(root)
     threads = 0
     for pid in pids:
         try:

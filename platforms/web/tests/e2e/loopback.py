@@ -1,6 +1,7 @@
 """What the tests' own processes on this machine share: a free loopback port, the wait for a
-process to listen on one, the patience of a browser's start, and the end of a process's log for
-an error message."""
+process to listen on one, the CPU time of a process tree and by it the patience of a browser's
+start, and the end of a process's log for an error message. The browser bench measures with the
+same process tree."""
 
 import os
 import socket
@@ -29,10 +30,9 @@ def wait_listening(port, process, deadline):
             time.sleep(0.02)  # polling for the port; not a wait for a page
 
 
-def tree_cpu_seconds(root):
-    """The CPU time used so far by the process `root` and every process under it, in seconds,
-    from /proc; the children it has reaped count in its own figure."""
-    parents, used = {}, {}
+def process_tree(root):
+    """The pids of `root` and all its descendants, from /proc."""
+    children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -41,18 +41,27 @@ def tree_cpu_seconds(root):
                 fields = f.read().rsplit(")", 1)[1].split()
         except (OSError, IndexError):
             continue  # gone meanwhile
-        pid = int(entry)
-        parents[pid] = int(fields[1])
-        # utime, stime, cutime, cstime
-        used[pid] = sum(int(x) for x in fields[11:15])
-    tree, grew = {root}, True
-    while grew:
-        grew = False
-        for pid, parent in parents.items():
-            if parent in tree and pid not in tree:
-                tree.add(pid)
-                grew = True
-    return sum(used.get(pid, 0) for pid in tree) / os.sysconf("SC_CLK_TCK")
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
+def cpu_ticks(root):
+    """The processor time each process of `root`'s tree has used so far, in clock ticks, by
+    pid."""
+    used = {}
+    for pid in process_tree(root):
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        used[pid] = int(fields[11]) + int(fields[12])  # utime, stime
+    return used
 
 
 class StartWatch:
@@ -64,14 +73,18 @@ class StartWatch:
     def __init__(self, pid, still_limit=STILL_LIMIT):
         self.pid = pid
         self.still_limit = still_limit
-        self._cpu = tree_cpu_seconds(pid)
+        self._ticks = cpu_ticks(pid)
         self._since = time.monotonic()
 
     def hung(self):
-        cpu = tree_cpu_seconds(self.pid)
+        """Whether the tree has done no work for the limit: work is a process whose time grew,
+        or a new one. A child reaped meanwhile takes its time with it, so the tree's sum may
+        fall while it works; each process is compared with itself."""
+        ticks = cpu_ticks(self.pid)
         now = time.monotonic()
-        if cpu > self._cpu:
-            self._cpu, self._since = cpu, now
+        if any(used > self._ticks.get(pid, -1) for pid, used in ticks.items()):
+            self._since = now
+        self._ticks = ticks
         return now - self._since >= self.still_limit
 
     def describe(self):

@@ -8,16 +8,15 @@ pages' console to its stdout, which goes to the driver's log, read when a case a
 """
 
 import glob
+import http.client
 import json
 import os
+import select
 import shutil
 import signal
-import socket
 import subprocess
 import tempfile
 import time
-import urllib.error
-import urllib.request
 
 import cdp
 import loopback
@@ -27,6 +26,8 @@ DRIVER = "/usr/bin/WebKitWebDriver"
 MINIBROWSER_GLOB = "/usr/lib/*/webkit2gtk-4.1/MiniBrowser"
 XVFB = "/usr/bin/Xvfb"
 DEFAULT_TIMEOUT = cdp.DEFAULT_TIMEOUT
+# Xvfb names its display at once; the driver's listening and the session's start (which starts
+# MiniBrowser) are waited for while the driver's process tree works (loopback.StartWatch).
 START_TIMEOUT = 60.0
 
 # WebDriver's HTTP endpoints for the commands w3c.Page gives.
@@ -135,7 +136,8 @@ class Browser:
         self.session = None
         self._current = None
         try:
-            self._wait_listening()
+            watch = loopback.StartWatch(self.process.pid)
+            self._wait_listening(watch)
             capabilities = {"capabilities": {"alwaysMatch": {
                 "webkitgtk:browserOptions": {
                     "binary": minibrowser(),
@@ -143,7 +145,7 @@ class Browser:
                              *extra_args]},
                 "timeouts": {"script": int(DEFAULT_TIMEOUT * 1000)},
             }}}
-            answer = self._http("POST", "/session", capabilities, START_TIMEOUT)
+            answer = self._http("POST", "/session", capabilities, watch)
             self.session = answer["sessionId"]
             self._current = self.command("GetWindowHandle")
             self.first_handle = self._current
@@ -151,9 +153,12 @@ class Browser:
             self.close()
             raise
 
-    def _wait_listening(self):
-        if not loopback.wait_listening(self.port, self.process, time.monotonic() + START_TIMEOUT):
-            raise cdp.ProtocolError("WebKitWebDriver did not listen: %s" % self.log_tail())
+    def _wait_listening(self, watch):
+        while not loopback.wait_listening(self.port, self.process, time.monotonic() + 1.0):
+            if self.process.poll() is not None or watch.hung():
+                raise cdp.ProtocolError("WebKitWebDriver did not listen, and %s: %s" % (
+                    "ended" if self.process.poll() is not None else watch.describe(),
+                    self.log_tail()))
 
     def log_tail(self, limit=4000):
         return loopback.log_tail(self.log_path, limit)
@@ -161,24 +166,38 @@ class Browser:
     # The wire.
 
     def _http(self, method, path, body=None, timeout=DEFAULT_TIMEOUT):
+        """Sends a request and returns its answer's value. `timeout` is seconds, or a StartWatch:
+        then the answer is waited for while the driver and its browser work."""
         data = json.dumps(body).encode() if body is not None else None
         if method == "POST" and data is None:
             data = b"{}"
-        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data,
-                                         method=method,
-                                         headers={"Content-Type": "application/json"})
+        watch = timeout if isinstance(timeout, loopback.StartWatch) else None
+        connection = http.client.HTTPConnection("127.0.0.1", self.port,
+                                                timeout=DEFAULT_TIMEOUT if watch else timeout)
         try:
-            with urllib.request.urlopen(request, timeout=timeout) as answer:
-                return json.loads(answer.read() or b"{}").get("value")
-        except urllib.error.HTTPError as e:
-            try:
-                value = json.loads(e.read()).get("value", {})
-            except ValueError:
-                value = {}
-            raise w3c.WebDriverError("%s %s" % (method, path), value.get("error", e.code),
-                                     value.get("message", ""))
-        except (urllib.error.URLError, socket.timeout) as e:
+            connection.request(method, path, body=data,
+                               headers={"Content-Type": "application/json"})
+            while watch and not select.select([connection.sock], [], [], 1.0)[0]:
+                if self.process.poll() is not None or watch.hung():
+                    raise cdp.ProtocolError("%s %s got no answer: WebKitWebDriver %s; its log: %s"
+                                            % (method, path, "ended" if self.process.poll()
+                                               is not None else watch.describe(),
+                                               self.log_tail()))
+            answer = connection.getresponse()
+            status, payload = answer.status, answer.read()
+        except (OSError, http.client.HTTPException) as e:
             raise cdp.ProtocolError("%s %s got no answer: %s" % (method, path, e))
+        finally:
+            connection.close()
+        try:
+            value = json.loads(payload or b"{}").get("value")
+        except ValueError:
+            value = None
+        if status >= 400:
+            value = value if isinstance(value, dict) else {}
+            raise w3c.WebDriverError("%s %s" % (method, path), value.get("error", status),
+                                     value.get("message", ""))
+        return value
 
     def command(self, name, params=None, timeout=DEFAULT_TIMEOUT):
         method, path = ENDPOINTS[name]
