@@ -217,14 +217,16 @@ test-windows: build-tests build-windows-tests ## run the Windows tests under Win
 # machine can reproduce: two busy loops, a parallel build and a browser playing the site
 # (scripts/test-under-load.sh). Run it before landing a change that touches a test that waits.
 # LOAD_GROUPS names some of the groups (x11 wayland wine chromium firefox webkit); STOP_AT
-# (seconds since the epoch) starts no round after it.
+# (seconds since the epoch) starts no round after it; LOAD_CPUS (the first two by default, or
+# "all") are the CPUs it keeps to.
 RUNS ?= 20
 LOAD_GROUPS ?=
 STOP_AT ?=
+LOAD_CPUS ?=
 .PHONY: test-under-load
 test-under-load: build-tests build-web build-windows-tests ## the waiting tests RUNS times each under load
-	RUNS=$(RUNS) STOP_AT=$(STOP_AT) BUILD_DIR=$(BUILD_DIR) WIN_DIR=$(WIN_DIR) \
-		WEB_SITE_DIR=$(WEB_SITE_DIR) scripts/test-under-load.sh $(LOAD_GROUPS)
+	RUNS=$(RUNS) STOP_AT=$(STOP_AT) LOAD_CPUS=$(LOAD_CPUS) BUILD_DIR=$(BUILD_DIR) \
+		WIN_DIR=$(WIN_DIR) WEB_SITE_DIR=$(WEB_SITE_DIR) scripts/test-under-load.sh $(LOAD_GROUPS)
 
 # ---- Benchmarks ------------------------------------------------------------------------------
 .PHONY: bench bench-web build-web-bench bench-startup

@@ -6,8 +6,15 @@
 # named twice runs twice a round)
 # Environment: RUNS (20), BUILD_DIR (build), WIN_DIR (build-windows), WEB_SITE_DIR (build-web),
 # LOAD_LOG_DIR (build-logs/under-load), STOP_AT (seconds since the epoch: no round starts after
-# it, for a run that must end by a given time; each group's count says how many it took).
+# it, for a run that must end by a given time; each group's count says how many it took),
+# LOAD_CPUS (the CPUs it keeps to, as taskset lists them; "all" for every one it may use).
 # `make test-under-load` builds what the groups need first.
+#
+# The harness, its load and its runs keep to two CPUs (the first two it may use, unless
+# LOAD_CPUS says otherwise), so that the load weighs on a machine of any size as on the two
+# cores of the smallest, and harnesses on other CPUs can run beside it. Its load figure is the
+# run queue of those CPUs alone (scripts/load/run_queue.py), sampled every 5 s: what the
+# 1-minute load average follows, without what runs on the other CPUs.
 #
 # The load, from before the first run to the end:
 #   - two busy loops;
@@ -20,6 +27,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+allowed_cpus() {
+    python3 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$1"
+}
+cpus=${LOAD_CPUS:-$(allowed_cpus 2)}
+[ "$cpus" != all ] || cpus=$(allowed_cpus 100000)
+if [ "${BLOCKFALL_LOAD_CPUS:-}" != "$cpus" ]; then
+    if ! taskset -c "$cpus" true 2>/dev/null; then
+        echo "test-under-load: LOAD_CPUS must list CPUs this machine has, as taskset does (0,1 or" \
+            "2-3), not '$cpus'" >&2
+        exit 2
+    fi
+    BLOCKFALL_LOAD_CPUS=$cpus exec taskset -c "$cpus" "$root/scripts/test-under-load.sh" "$@"
+fi
 runs=${RUNS:-20}
 build_dir=$(realpath -m "${BUILD_DIR:-build}")
 win_dir=$(realpath -m "${WIN_DIR:-build-windows}")
@@ -107,9 +128,9 @@ start_load "cd '$scratch' && while true; do
     rm -rf build
 done"
 start_load "exec python3 '$root/scripts/load/browser_player.py' --site '$site_dir'"
-start_load "while true; do echo \"\$(date +%s) \$(cut -d' ' -f1 /proc/loadavg)\" >>'$load_file'; sleep 5; done"
+start_load "exec python3 '$root/scripts/load/run_queue.py' --cpus '$cpus' --every 5 >>'$load_file'"
 
-# The 1-minute load average sampled from $1 to $2 (seconds since the epoch): mean, least, most.
+# The run queue sampled from $1 to $2 (seconds since the epoch): mean, least, most.
 load_between() {
     awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to {
             n++; sum += $2; if (n == 1 || $2 < lo) lo = $2; if ($2 > hi) hi = $2 }
@@ -117,7 +138,7 @@ load_between() {
         "$load_file"
 }
 
-echo "test-under-load: $runs rounds of: $*; logs of failures in $log_dir"
+echo "test-under-load: $runs rounds of: $*, on CPUs $cpus of $(nproc --all); logs of failures in $log_dir"
 # Round by round, each group once a round, so that a run cut short by STOP_AT has taken every
 # group about as often and each has met the load in all its phases.
 declare -A passed ran seconds loads
