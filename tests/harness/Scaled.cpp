@@ -45,16 +45,21 @@ Capture Shrunk(const Capture& c, int n) {
 }
 
 std::optional<screen::Point> FindGameOrigin(const Capture& c, int n) {
-    // The frame's top edge: the first row with a run of the frame colour nearly as wide as the
-    // board; the run begins at the board's left edge.
+    // The frame's bottom edge: the last row with a run of the frame colour nearly as wide as the
+    // board; the run begins at the board's left edge. Its top-left corner has the frame colour
+    // too. Nothing the game draws covers the bottom edge or that corner, where a tetrimino
+    // entering the board partly above it covers part of the top edge until it falls a row, and
+    // the falling tetrimino's column covers the side it is beside.
     const int wanted = (screen::kBoardWidth - 4) * n;
-    for (int y = 0; y < c.height; ++y) {
+    for (int y = c.height - 1; y >= 0; --y) {
         int run = 0;
         for (int x = 0; x < c.width; ++x) {
             run = c.At(x, y) == screen::kFrameColour ? run + 1 : 0;
             if (run < wanted) continue;
-            const int boardLeft = x - wanted + 1;
-            return screen::Point{boardLeft - screen::kBoardLeft * n, y - screen::kBoardTop * n};
+            const int left = x - wanted + 1;
+            const int top = y + 1 - screen::kBoardHeight * n;
+            if (top < 0 || c.At(left, top) != screen::kFrameColour) break;
+            return screen::Point{left - screen::kBoardLeft * n, top - screen::kBoardTop * n};
         }
     }
     return std::nullopt;

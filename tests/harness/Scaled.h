@@ -18,7 +18,7 @@ int MixedSquares(const Capture& c, int n);
 Capture Shrunk(const Capture& c, int n);
 
 // Where the game's client area begins inside a larger picture (a compositor's screen) when the
-// game is shown n times enlarged: found from the top edge of the board's frame.
+// game is shown n times enlarged: found from the bottom edge of the board's frame.
 std::optional<screen::Point> FindGameOrigin(const Capture& c, int n);
 
 }  // namespace e2e

@@ -22,8 +22,9 @@ namespace e2e {
 // regaining the keyboard, and the client that held it need not get it back.
 class WestonSession {
   public:
-    // The keyboard's repeat delay and interval the compositor gives its clients.
-    static constexpr int kRepeatDelayMs = 300;
+    // The keyboard's repeat delay and interval the compositor gives its clients. The delay is
+    // four intervals, so that repeats which ignore it come two or more too many to pass.
+    static constexpr int kRepeatDelayMs = 1000;
     static constexpr int kRepeatIntervalMs = 250;  // slow enough to see every repeat
 
     explicit WestonSession(int scale = 1);
