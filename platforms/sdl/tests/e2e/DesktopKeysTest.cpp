@@ -32,13 +32,23 @@ class DesktopKeysTest : public testing::Test {
     void TearDown() override { SaveWindowIfFailed(session_); }
 
     // Gives the game the focus and starts new games until one begins with a tetrimino other
-    // than the square; that tetrimino, or nothing if thirty games began with the square.
+    // than the square; that tetrimino, or nothing if thirty games began with the square or
+    // Enter showed no game (a failure of its own, at once: pressing Enter again would only
+    // wait out the patience thirty times).
     Cells NewGame() {
         session_.X().Focus(session_.Window());
         for (int attempt = 0; attempt < 30; ++attempt) {
             session_.Press(Key::Return);
             const Cells piece = Piece();
-            if (piece.size() == 4 && !IsSquare(piece)) return piece;
+            if (piece.empty()) {
+                const auto shown = session_.X().GrabIfReadable(session_.Window());
+                ADD_FAILURE() << "Enter showed no board with one tetrimino: the window "
+                              << (shown ? "shows " + std::to_string(OccupiedCells(*shown).size()) +
+                                              " occupied cells"
+                                        : std::string("cannot be read"));
+                return {};
+            }
+            if (!IsSquare(piece)) return piece;
         }
         return {};
     }
