@@ -100,8 +100,15 @@ load_file="$log_dir/load-average.txt"
 : >"$load_file"
 load_pids=()
 
+run_pid=""
 stop_load() {
     local pid
+    # A run cut short ends with the load: its process group, the browsers its tests started
+    # in it among them.
+    if [ -n "$run_pid" ]; then
+        kill -TERM -- "-$run_pid" 2>/dev/null || true
+        wait "$run_pid" 2>/dev/null || true
+    fi
     for pid in "${load_pids[@]}"; do
         kill -TERM -- "-$pid" 2>/dev/null || true
     done
@@ -159,7 +166,14 @@ for n in $(seq "$runs"); do
         marker="$log_dir/.run-start"
         touch "$marker"
         run_start=$(date +%s)
-        if bash -c "set -e; $command" >"$log" 2>&1 && ! grep -q -e '\*\*\*Skipped' -e '\*\*\*Not Run' "$log"; then
+        # In the background, in a group of its own, so that a stop is taken at once (bash
+        # takes a trapped signal only once its foreground command ends) and ends the run too.
+        setsid bash -c "set -e; $command" </dev/null >"$log" 2>&1 &
+        run_pid=$!
+        status=0
+        wait "$run_pid" || status=$?
+        run_pid=""
+        if [ "$status" = 0 ] && ! grep -q -e '\*\*\*Skipped' -e '\*\*\*Not Run' "$log"; then
             passed[$group]=$((passed[$group] + 1))
             outcome=passed
             rm -f "$log"

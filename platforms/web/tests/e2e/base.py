@@ -43,6 +43,22 @@ def failure_path(name):
     return os.path.join(FAILURE_DIR, "%s.%s" % (ENGINE, name))
 
 
+def close_everything():
+    """Closes the browser and server of every case class that still holds them: a run stopped
+    between a class's set-up and its tear-down."""
+    classes = [WebCase]
+    while classes:
+        cls = classes.pop()
+        classes.extend(cls.__subclasses__())
+        browser, server = cls.__dict__.get("browser"), cls.__dict__.get("server")
+        if browser:
+            browser.close()
+        if server:
+            server.stop()
+        if browser or server:
+            cls.browser = cls.server = None
+
+
 class WebCase(unittest.TestCase):
     server = None
     browser = None
@@ -62,6 +78,7 @@ class WebCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.close()
         cls.server.stop()
+        cls.browser = cls.server = None
 
     def setUp(self):
         self.context = None

@@ -12,6 +12,7 @@ pictures and the console of failures go to DIR, named by engine.
 
 import argparse
 import os
+import signal
 import sys
 import unittest
 
@@ -58,7 +59,19 @@ def main():
         loader.testNamePatterns = ["*%s*" % args.pattern]
     modules = GROUPS.values() if args.group == "all" else [GROUPS[args.group]]
     suite = unittest.TestSuite(loader.loadTestsFromName(m) for m in modules)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    # A run stopped from outside (a harness's stop, ctest's end of a run) closes the browsers
+    # and servers its cases hold: WebKitWebDriver and its browser run in a session of their
+    # own, which the signal to the run's process group does not reach.
+    def stop(*_):
+        raise KeyboardInterrupt("stopped by SIGTERM")
+
+    signal.signal(signal.SIGTERM, stop)
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    except KeyboardInterrupt as e:
+        base.close_everything()
+        print("run.py: %s" % (e or "interrupted"), file=sys.stderr)
+        return 128 + signal.SIGTERM
     return 0 if result.wasSuccessful() else 1
 
 
