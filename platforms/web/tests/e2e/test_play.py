@@ -42,12 +42,17 @@ class Play(base.WebCase):
             "the tetrimino turned back to its first shape after Ctrl")
 
         # Space: the tetrimino lands on the floor and the next one shows at the top, and the
-        # page does not scroll.
+        # page does not scroll. On a busy machine the keys above may have taken longer than
+        # gravity takes to land the tetrimino: Space then drops the one after it, and the board
+        # shows four cells more than before it (eight, should gravity land one between the
+        # picture and the press).
         scrollable = self.page.evaluate(
             "document.scrollingElement.scrollHeight > window.innerHeight")
+        before = len(self.game.frame().occupied())
         self.game.after(
             lambda: self.page.press("Space"),
-            lambda f: len(f.occupied()) == 8 and max(r for _, r in f.occupied()) == website.ROWS
+            lambda f: len(f.occupied()) in (before + 4, before + 8)
+            and max(r for _, r in f.occupied()) == website.ROWS
             and min(r for _, r in f.occupied()) <= 2,
             "the tetrimino locked on the floor and a new one at the top after Space")
         # Two animation frames later a scroll, smooth or not, would have begun.
