@@ -21,25 +21,46 @@ class Play(base.WebCase):
             document.body.appendChild(below);
         })()""")
 
-    def test_enter_left_up_ctrl_space(self):
-        cells = self.start_turnable()
+    def left_up_ctrl(self, cells):
+        """Left moves the tetrimino one column over, Up turns it and Ctrl turns it back. False
+        when gravity landed it before they could be judged: the board shows more than it. (A
+        tetrimino turned at the top may show fewer cells, the rest above the board.)"""
+        def landed(f):
+            return len(f.occupied()) > 4
 
         # Left: one column over; gravity may have taken it down meanwhile.
         moved = website.one_column_left(cells)
-        cells = self.game.after(lambda: self.page.press("Left"),
-                                lambda f: f.occupied() in moved,
-                                "the tetrimino one column to the left after Left").occupied()
+        f = self.game.after(lambda: self.page.press("Left"),
+                            lambda f: landed(f) or f.occupied() in moved,
+                            "the tetrimino one column to the left after Left")
+        if landed(f):
+            return False
 
         # Up turns right and Ctrl turns left: the shape changes, then comes back.
-        original = website.shape(cells)
-        cells = self.game.after(
-            lambda: self.page.press("Up"),
-            lambda f: len(f.occupied()) == 4 and website.shape(f.occupied()) != original,
-            "a turned tetrimino after Up").occupied()
-        self.game.after(
-            lambda: self.page.press("Control"),
-            lambda f: len(f.occupied()) == 4 and website.shape(f.occupied()) == original,
-            "the tetrimino turned back to its first shape after Ctrl")
+        original = website.shape(f.occupied())
+        f = self.game.after(lambda: self.page.press("Up"),
+                            lambda f: landed(f) or len(f.occupied()) == 4
+                            and website.shape(f.occupied()) != original,
+                            "a turned tetrimino after Up")
+        if landed(f):
+            return False
+        f = self.game.after(lambda: self.page.press("Control"),
+                            lambda f: landed(f) or len(f.occupied()) == 4
+                            and website.shape(f.occupied()) == original,
+                            "the tetrimino turned back to its first shape after Ctrl")
+        return not landed(f)
+
+    def test_enter_left_up_ctrl_space(self):
+        # Left, Up and Ctrl act on one falling tetrimino. Should gravity land it first, as on a
+        # busy machine where the engine takes the keys slowly, they are made again on a new
+        # game; the fifth landing fails the test.
+        for _ in range(5):
+            if self.left_up_ctrl(self.start_turnable()):
+                break
+        else:
+            self.fail("the tetrimino landed before Left, Up and Ctrl had all shown, five games "
+                      "running: one of them did nothing, or the engine took them slower than "
+                      "gravity")
 
         # Space: the tetrimino lands on the floor and the next one shows at the top, and the
         # page does not scroll. On a busy machine the keys above may have taken longer than
