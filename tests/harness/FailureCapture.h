@@ -18,9 +18,14 @@ inline std::string FailurePictureName() {
     return name;
 }
 
-// Saves what the window shows once a test has failed, for the developer to look at.
+// Saves what the window shows once a test has failed, for the developer to look at, and says
+// how the game ended if it is no longer running.
 inline void SaveWindowIfFailed(e2e::GameSession& session) {
     if (!testing::Test::HasFailure()) return;
+    if (const auto status = session.Game().Poll()) {
+        std::cerr << "the game " << status->Describe()
+                  << "; its stderr: " << session.Game().Stderr() << '\n';
+    }
     const std::string path = FailurePictureName();
     try {
         if (session.Grab().SavePng(path))

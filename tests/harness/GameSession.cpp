@@ -25,9 +25,21 @@ GameSession::GameSession() : game_(xvfb_.DisplayName()), x_(xvfb_.DisplayName())
             x_.Move(window_, 0, 0);
             x_.Focus(window_);
             // Moving exposes the part that lay off the screen; the game paints it again.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (WaitForPicture(screen::BoardIsPainted, std::max(left, kPollInterval))) return;
+            const auto left = [&] {
+                return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    deadline - std::chrono::steady_clock::now()),
+                                kPollInterval);
+            };
+            if (WaitForPicture(screen::BoardIsPainted, left())) {
+                // SDL puts the window back where it placed it as the game sets its smallest
+                // size, before the game first paints: a move made in between is undone, and at
+                // its own place the window lies where windows a test opens later cover it. Once
+                // the game has painted, the window stays where it is put.
+                const Point2 at = x_.Position(window_);
+                if (at.x == 0 && at.y == 0) return;
+                x_.Move(window_, 0, 0);
+                if (WaitForPicture(screen::BoardIsPainted, left())) return;
+            }
         } catch (const XError&) {
             // The window went away while being prepared: find its successor.
         }

@@ -42,7 +42,9 @@ class DesktopKeysTest : public testing::Test {
             const Cells piece = Piece();
             if (piece.empty()) {
                 const auto shown = session_.X().GrabIfReadable(session_.Window());
-                ADD_FAILURE() << "Enter showed no board with one tetrimino: the window "
+                const Point2 at = session_.X().Position(session_.Window());
+                ADD_FAILURE() << "Enter showed no board with one tetrimino: the window at (" << at.x
+                              << ", " << at.y << ") "
                               << (shown ? "shows " + std::to_string(OccupiedCells(*shown).size()) +
                                               " occupied cells"
                                         : std::string("cannot be read"));
