@@ -153,12 +153,18 @@ class Browser:
             self.close()
             raise
 
+    def _start_failed(self, watch):
+        """Why the driver's start is over though it has not answered, or None while it works."""
+        if self.process.poll() is not None:
+            return "ended"
+        return watch.describe() if watch.hung() else None
+
     def _wait_listening(self, watch):
         while not loopback.wait_listening(self.port, self.process, time.monotonic() + 1.0):
-            if self.process.poll() is not None or watch.hung():
-                raise cdp.ProtocolError("WebKitWebDriver did not listen, and %s: %s" % (
-                    "ended" if self.process.poll() is not None else watch.describe(),
-                    self.log_tail()))
+            why = self._start_failed(watch)
+            if why:
+                raise cdp.ProtocolError("WebKitWebDriver did not listen, and %s: %s"
+                                        % (why, self.log_tail()))
 
     def log_tail(self, limit=4000):
         return loopback.log_tail(self.log_path, limit)
@@ -178,11 +184,10 @@ class Browser:
             connection.request(method, path, body=data,
                                headers={"Content-Type": "application/json"})
             while watch and not select.select([connection.sock], [], [], 1.0)[0]:
-                if self.process.poll() is not None or watch.hung():
+                why = self._start_failed(watch)
+                if why:
                     raise cdp.ProtocolError("%s %s got no answer: WebKitWebDriver %s; its log: %s"
-                                            % (method, path, "ended" if self.process.poll()
-                                               is not None else watch.describe(),
-                                               self.log_tail()))
+                                            % (method, path, why, self.log_tail()))
             answer = connection.getresponse()
             status, payload = answer.status, answer.read()
         except (OSError, http.client.HTTPException) as e:
