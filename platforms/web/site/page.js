@@ -101,8 +101,9 @@
     b.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   });
 
-  // The files load side by side (index.html preloads them): the program is compiled while the
-  // fonts arrive, and started once both are there, for it measures its first text as it starts.
+  // The files load side by side (index.html preloads the program, the fonts are asked for
+  // here): the program is compiled while the fonts arrive, and started once both are there, for
+  // it measures its first text as it starts.
   // Each way the start can fail has its own sentence, and its cause goes to the console: the
   // file did not arrive; the browser refused to compile or run it (most often WebAssembly
   // blocked by the browser's settings or by a policy); the program failed as it ran.

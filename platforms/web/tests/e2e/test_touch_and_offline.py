@@ -3,6 +3,9 @@
 import base
 import website
 
+# Longer than any engine waits before it warns of a preload left unused.
+UNUSED_PRELOAD_WARNING_MS = 12000
+
 
 class TouchAndOffline(base.WebCase):
     def button_centre(self, key):
@@ -61,6 +64,13 @@ class TouchAndOffline(base.WebCase):
             self.page.reload()
             self.game.wait_ready()
             self.game.start()
+            # An engine warns of a file preloaded and left unused only some seconds after the
+            # load (Chromium 3 s, Firefox up to 10 s), and a reload is where one goes unused:
+            # Firefox takes fonts from its own cache. The console is read once that is past.
+            self.page.wait_for("""performance.now() - performance.getEntriesByType(
+                'navigation')[0].loadEventEnd > %d""" % UNUSED_PRELOAD_WARNING_MS,
+                               "the engine's window for warning of unused preloads to pass",
+                               timeout=UNUSED_PRELOAD_WARNING_MS / 1000 + 60)
         finally:
             if offline:
                 self.page.set_offline(False)
