@@ -21,8 +21,9 @@
 #   - a parallel build (-j 2, no compiler cache) of a scratch copy of the committed tree, begun
 #     anew each time it ends;
 #   - headless Chromium playing the site (scripts/load/browser_player.py).
-# Each run's output goes to LOAD_LOG_DIR/<group>-<n>.log; a passing run's log is removed, a
-# failing run's kept with the pictures of the failure it left in the build tree. A run counts as
+# Each run's output goes to LOAD_LOG_DIR/<group>-<n>.log; a passing run's log is removed (but a
+# fresh clone's, kept as <n>.passed.log for its phases' times), a failing run's kept with the
+# pictures of the failure it left in the build tree. A run counts as
 # passed only when every test in it ran and passed: a skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,7 +62,7 @@ group_table=(
 # Groups run only when named. fresh-clone: a fresh clone of the committed tree through the whole
 # `make test`, as CI runs it (its log is kept, with the clone, when it fails).
 named_table=(
-    "fresh-clone|dir=\$(mktemp -d \"\${TMPDIR:-/tmp}/blockfall-fresh.XXXXXX\") && git clone -q '$root' \"\$dir/blockfall\" && if make -C \"\$dir/blockfall\" test >\"\$dir/make-test.log\" 2>&1; then tail -n 15 \"\$dir/make-test.log\"; rm -rf \"\$dir\"; else tail -n 40 \"\$dir/make-test.log\"; echo \"the clone and its log: \$dir\"; exit 1; fi"
+    "fresh-clone|dir=\$(mktemp -d \"\${TMPDIR:-/tmp}/blockfall-fresh.XXXXXX\") && git clone -q '$root' \"\$dir/blockfall\" && if make -C \"\$dir/blockfall\" test >\"\$dir/make-test.log\" 2>&1; then cat \"\$dir/make-test.log\"; rm -rf \"\$dir\"; else tail -n 40 \"\$dir/make-test.log\"; echo \"the clone and its log: \$dir\"; exit 1; fi"
 )
 
 command_of() {
@@ -176,7 +177,12 @@ for n in $(seq "$runs"); do
         if [ "$status" = 0 ] && ! grep -q -e '\*\*\*Skipped' -e '\*\*\*Not Run' "$log"; then
             passed[$group]=$((passed[$group] + 1))
             outcome=passed
-            rm -f "$log"
+            if [ "$group" = fresh-clone ]; then
+                mv "$log" "${log%.log}.passed.log"
+                outcome="passed: ${log%.log}.passed.log"
+            else
+                rm -f "$log"
+            fi
         else
             # The pictures the failing tests saved in the build tree go with the log.
             find "$build_dir" -name '*.png' -newer "$marker" -not -path '*/CMakeFiles/*' \
