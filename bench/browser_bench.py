@@ -10,8 +10,10 @@ prints a report and "figure <name> <value>" lines: transfer size, load to first 
 of it is the browser's own start, from an empty page on the same kind of server), idle CPU of
 the browser's processes on the start screen and in pause, key to frame, its processes and
 threads; and, on the benchmark's copy of the site (build-emscripten/bench-site, whose program
-can set 1 ms gravity), ticks/s, CPU, frames/s and key to frame at 1 ms gravity, in a visible tab
-and, where the engine's driver can put another tab in front, in a hidden one; beside them the
+can set 1 ms gravity), ticks/s at 1 ms gravity on a first visit, then on the returning visit
+(the service worker's page, isolated where the worker isolates it) ticks/s, CPU, frames/s and
+key to frame at 1 ms gravity, in a visible tab and, where the engine's driver can put another
+tab in front, in a hidden one; beside them the
 rate of a bare chain of each kind of wake the engine offers. Chromium's figures keep their
 plain names (the loop table's Browser column); the others' are named <engine>.<name>. A table
 with a column per engine ends the report. Without the bench site the 1 ms figures are printed as
@@ -323,7 +325,7 @@ def gravity_1ms(browser, context, page, game, visible_hz):
     figure("ticks_per_s_first", tps, "the first %.0f s, while the browser optimises the code"
            % WARM_UP_SECONDS)
     tps, fps, cpu = rates("visible")
-    figure("ticks_per_s", tps, "goal at least 950")
+    figure("ticks_per_s", tps, "goal at least 950, a returning visit")
     figure("cpu_1ms_pct", cpu)
     figure("frames_per_s", fps, "never more than the refresh, %.0f Hz" % visible_hz)
     figure("key_1ms_ms", key_to_frame(page, game))
@@ -461,8 +463,39 @@ def measure(browser, server, blank_server, bench_site):
         game = website.Game(page, bench_server.url)
         game.open()
         game.start()
+        first_visit_ticks(page)
+        returning_visit(page, game)
+        game.start()
         gravity_1ms(browser, context, page, game, visible_hz)
     return 0
+
+
+def first_visit_ticks(page):
+    """Ticks/s at 1 ms gravity on the first visit, the page as the host sent it."""
+    page.evaluate("Module._web_bench_fast_gravity()")
+    time.sleep(WARM_UP_SECONDS)
+    ticks0, _, t0 = counters(page)
+    time.sleep(GRAVITY_SECONDS)
+    ticks1, _, t1 = counters(page)
+    tps = 1000 * (ticks1 - ticks0) / (t1 - t0)
+    print("1 ms gravity, first visit, over %.1f s: %.0f ticks/s" % ((t1 - t0) / 1000, tps))
+    figure("ticks_per_s_first_visit", tps, "before the service worker's page")
+
+
+def returning_visit(page, game):
+    """Reloads once the service worker is active: the page a returning player gets, which the
+    worker isolates from other origins in the engines where that makes the clock fine."""
+    page.wait_for("""navigator.serviceWorker.getRegistration().then(
+        r => !!(r && r.active && r.active.state === 'activated'))""",
+                  "an activated service worker", await_promise=True)
+    page.reload()
+    game.wait_ready()
+    isolated, readings = page.evaluate("""[self.crossOriginIsolated, (() => { const seen =
+        new Set(); for (let i = 0; i < 5000; i++) seen.add(performance.now() % 1);
+        return seen.size; })()]""")
+    print("returning visit, the service worker's page: %s, %s clock" % (
+        "isolated" if isolated else "not isolated", "a fine" if readings > 1 else "a whole-ms"))
+    figure("returning_isolated", 1 if isolated else 0, "1: the worker isolates the page")
 
 
 if __name__ == "__main__":

@@ -15,9 +15,29 @@ self.addEventListener('activate', (event) => {
       .then(() => self.clients.claim()));
 });
 
+// Firefox gives a page that is not isolated from other origins a clock that steps in whole
+// milliseconds, and on it the game's timer misses ticks at the fastest gravity; an isolated page
+// gets a fine one. So the page this worker answers with is isolated in Firefox, by the two
+// headers a host would send. Chromium's clock is fine either way, and isolation costs Chromium
+// and WebKit time at every visit, so their pages are left as they are (docs/performance.md has
+// the figures). Everything the page loads is its own, as its policy already requires, which the
+// embedder policy asks of it.
+const ISOLATE = /\bFirefox\//.test(self.navigator.userAgent);
+
+function isolated(response) {
+  // A redirect or an error of the network is passed on as it is: it has no page to isolate.
+  if (response.type !== 'basic') return response;
+  const headers = new Headers(response.headers);
+  headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+  headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+  return new Response(response.body,
+                      {status: response.status, statusText: response.statusText, headers});
+}
+
 // The cache first, the network for what it lacks.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(CACHE).then((cache) =>
-      cache.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request))));
+  const answer = caches.open(CACHE).then((cache) =>
+      cache.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request)));
+  event.respondWith(ISOLATE && event.request.mode === 'navigate' ? answer.then(isolated) : answer);
 });

@@ -49,12 +49,35 @@ class TouchAndOffline(base.WebCase):
                         lambda f: len(f.occupied()) == 4 and website.shape(f.occupied()) == original,
                         "the tetrimino turned back after the Ctrl button")
 
-    def test_reload_offline_still_starts_the_game(self):
+    def open_until_the_worker_is_active(self):
         self.game.open()
         self.page.wait_for("""navigator.serviceWorker.getRegistration().then(
                 r => !!(r && r.active && r.active.state === 'activated'))""",
                            "an activated service worker after the first visit",
                            await_promise=True)
+
+    def test_returning_visit_is_isolated_in_firefox_alone(self):
+        # Firefox's clock is fine enough for the timer's fastest gravity only on a page isolated
+        # from other origins, which the service worker's page is there; elsewhere isolation
+        # would cost time at every visit.
+        self.open_until_the_worker_is_active()
+        self.page.reload()
+        self.game.wait_ready()
+        self.assertTrue(self.page.evaluate("!!navigator.serviceWorker.controller"),
+                        "the returning visit is not the service worker's page")
+        firefox = base.ENGINE == "firefox"
+        self.assertEqual(self.page.evaluate("self.crossOriginIsolated"), firefox,
+                         "a returning visit %s isolated in %s" % (
+                             "is not" if firefox else "is", base.ENGINE))
+        if firefox:
+            readings = self.page.evaluate("""(() => { const seen = new Set();
+                for (let i = 0; i < 5000; i++) seen.add(performance.now() % 1);
+                return seen.size; })()""")
+            self.assertGreater(readings, 1, "the isolated page's clock steps in whole ms")
+        self.game.start()
+
+    def test_reload_offline_still_starts_the_game(self):
+        self.open_until_the_worker_is_active()
         # The server gone is the network gone for a page on loopback; where the engine can be
         # cut from the network too, it is.
         self.server.stop()
