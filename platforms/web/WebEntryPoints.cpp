@@ -35,11 +35,6 @@ EMSCRIPTEN_KEEPALIVE void web_key_up(const char* code) {
     fw::PageKeyFilter().Released(fw::PhysicalKey(code));
 }
 
-// The page lost the keyboard focus: keys held now are not seen going up.
-EMSCRIPTEN_KEEPALIVE void web_focus_lost() {
-    fw::PageKeyFilter().FocusLost();
-}
-
 // The browser dropped the canvas's picture and gave it back blank: the next frame is put whole.
 EMSCRIPTEN_KEEPALIVE void web_canvas_restored() {
     fw::Guarded([](fw::Application& app) {

@@ -91,6 +91,9 @@ void WakeArrived(std::uint32_t ticket) {
 // desktop's auto-repeat of a held key (even of one held as the focus came), so each is a command
 // under the rule every platform shares, and the focus change itself presses nothing. The
 // desktop repeats keys itself; the page cannot know its repeat timing to add repeats of its own.
+// So the page passes on no loss of the focus: there are no repeats of its own for it to end. It
+// also runs no script as it loses the focus to a navigation that moves the tab to another
+// process (Firefox's, to or from the isolated page), which Firefox would cut short, and warn of.
 FocusKeyFilter& PageKeyFilter() {
     static FocusKeyFilter filter;
     return filter;

@@ -247,13 +247,6 @@ mergeInto(LibraryManager.library, {
     Web.watchSpace();
     window.addEventListener('keydown', Web.onKeyDown);
     window.addEventListener('keyup', Web.onKeyUp);
-    // Passed on from a task of its own. A navigation that moves the tab to another process
-    // (Firefox's, from or to the isolated page) takes the focus from the old page as the new one
-    // gets it, and Firefox cuts short whatever script of the old page runs just then, with a
-    // warning on the console; a task of the old page no longer runs.
-    window.addEventListener('blur', function() {
-      setTimeout(function() { Web.call('_web_focus_lost'); }, 0);
-    });
     // A wake asked for from a message task: a timeout set from a timer's own task is held to
     // 4 ms or more once timeouts nest, too slow for a 1 ms timer.
     Web.wakeChannel = new MessageChannel();
