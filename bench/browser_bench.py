@@ -302,21 +302,26 @@ def wake_chains(page):
     return rates
 
 
+def rates_1ms(browser, page, game, what, seconds=GRAVITY_SECONDS):
+    """Ticks/s, frames/s and CPU at 1 ms gravity over `seconds`, printed as `what`."""
+    ticks0, frames0, t0 = counters(page)
+    cpu = cpu_percent(browser, seconds)
+    ticks1, frames1, t1 = counters(page)
+    seconds = (t1 - t0) / 1000
+    tps, fps = (ticks1 - ticks0) / seconds, (frames1 - frames0) / seconds
+    running = "running" if game.frame().message_box() is None else "OVER"
+    print("1 ms gravity, %s tab, over %.1f s (game %s): %.0f ticks/s, %.1f frames/s, "
+          "CPU %.1f %% of a core" % (what, seconds, running, tps, fps, cpu))
+    return tps, fps, cpu
+
+
 def gravity_1ms(browser, context, page, game, visible_hz):
     """Ticks/s, CPU and frames/s at 1 ms gravity, visible and then hidden behind another tab
     of its window, and what the player finds on coming back."""
     page.evaluate("Module._web_bench_fast_gravity()")
 
     def rates(what, seconds=GRAVITY_SECONDS):
-        ticks0, frames0, t0 = counters(page)
-        cpu = cpu_percent(browser, seconds)
-        ticks1, frames1, t1 = counters(page)
-        seconds = (t1 - t0) / 1000
-        tps, fps = (ticks1 - ticks0) / seconds, (frames1 - frames0) / seconds
-        running = "running" if game.frame().message_box() is None else "OVER"
-        print("1 ms gravity, %s tab, over %.1f s (game %s): %.0f ticks/s, %.1f frames/s, "
-              "CPU %.1f %% of a core" % (what, seconds, running, tps, fps, cpu))
-        return tps, fps, cpu
+        return rates_1ms(browser, page, game, what, seconds)
 
     # The browser runs the program's code first as its quick compiler made it, and compiles
     # what runs often again, optimised, once it has run a while: the first seconds measure that
@@ -463,38 +468,32 @@ def measure(browser, server, blank_server, bench_site):
         game = website.Game(page, bench_server.url)
         game.open()
         game.start()
-        first_visit_ticks(page)
+        first_visit_ticks(browser, page, game)
         returning_visit(page, game)
         game.start()
         gravity_1ms(browser, context, page, game, visible_hz)
     return 0
 
 
-def first_visit_ticks(page):
-    """Ticks/s at 1 ms gravity on the first visit, the page as the host sent it."""
+def first_visit_ticks(browser, page, game):
+    """Ticks/s at 1 ms gravity on the first visit, the page as the host sent it, once the
+    browser has optimised the code."""
     page.evaluate("Module._web_bench_fast_gravity()")
-    time.sleep(WARM_UP_SECONDS)
-    ticks0, _, t0 = counters(page)
-    time.sleep(GRAVITY_SECONDS)
-    ticks1, _, t1 = counters(page)
-    tps = 1000 * (ticks1 - ticks0) / (t1 - t0)
-    print("1 ms gravity, first visit, over %.1f s: %.0f ticks/s" % ((t1 - t0) / 1000, tps))
+    rates_1ms(browser, page, game, "first visit, warming up", WARM_UP_SECONDS)
+    tps, _, _ = rates_1ms(browser, page, game, "first visit")
     figure("ticks_per_s_first_visit", tps, "before the service worker's page")
 
 
 def returning_visit(page, game):
     """Reloads once the service worker is active: the page a returning player gets, which the
     worker isolates from other origins in the engines where that makes the clock fine."""
-    page.wait_for("""navigator.serviceWorker.getRegistration().then(
-        r => !!(r && r.active && r.active.state === 'activated'))""",
-                  "an activated service worker", await_promise=True)
+    game.wait_worker_active()
     page.reload()
     game.wait_ready()
-    isolated, readings = page.evaluate("""[self.crossOriginIsolated, (() => { const seen =
-        new Set(); for (let i = 0; i < 5000; i++) seen.add(performance.now() % 1);
-        return seen.size; })()]""")
+    isolated = page.evaluate("self.crossOriginIsolated")
     print("returning visit, the service worker's page: %s, %s clock" % (
-        "isolated" if isolated else "not isolated", "a fine" if readings > 1 else "a whole-ms"))
+        "isolated" if isolated else "not isolated",
+        "a fine" if game.clock_is_fine() else "a whole-ms"))
     figure("returning_isolated", 1 if isolated else 0, "1: the worker isolates the page")
 
 

@@ -51,10 +51,7 @@ class TouchAndOffline(base.WebCase):
 
     def open_until_the_worker_is_active(self):
         self.game.open()
-        self.page.wait_for("""navigator.serviceWorker.getRegistration().then(
-                r => !!(r && r.active && r.active.state === 'activated'))""",
-                           "an activated service worker after the first visit",
-                           await_promise=True)
+        self.game.wait_worker_active()
 
     def test_returning_visit_is_isolated_in_firefox_alone(self):
         # Firefox's clock is fine enough for the timer's fastest gravity only on a page isolated
@@ -70,10 +67,8 @@ class TouchAndOffline(base.WebCase):
                          "a returning visit %s isolated in %s" % (
                              "is not" if firefox else "is", base.ENGINE))
         if firefox:
-            readings = self.page.evaluate("""(() => { const seen = new Set();
-                for (let i = 0; i < 5000; i++) seen.add(performance.now() % 1);
-                return seen.size; })()""")
-            self.assertGreater(readings, 1, "the isolated page's clock steps in whole ms")
+            self.assertTrue(self.game.clock_is_fine(),
+                            "the isolated page's clock steps in whole milliseconds")
         self.game.start()
 
     def test_reload_offline_still_starts_the_game(self):

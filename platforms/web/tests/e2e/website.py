@@ -161,6 +161,20 @@ class Game:
         self.page.wait_for("window.blockfall && window.blockfall.ready === true",
                            "the first frame of the game (window.blockfall.ready)")
 
+    def wait_worker_active(self):
+        """Waits until the page's service worker is active: the next visit is its page."""
+        self.page.wait_for("""navigator.serviceWorker.getRegistration().then(
+                r => !!(r && r.active && r.active.state === 'activated'))""",
+                           "an activated service worker after the first visit",
+                           await_promise=True)
+
+    def clock_is_fine(self):
+        """Whether the page's clock shows fractions of a millisecond (an engine gives a page
+        that is not isolated from other origins whole milliseconds)."""
+        return self.page.evaluate("""(() => { const seen = new Set();
+            for (let i = 0; i < 5000; i++) seen.add(performance.now() % 1);
+            return seen.size > 1; })()""")
+
     def frames(self):
         return self.page.evaluate("window.blockfall.frames")
 
