@@ -93,7 +93,7 @@ configure: ## configure the release tree without the tests
 	@$(CONFIGURE) $(BUILD_DIR) $(CMAKE_FLAGS)
 
 configure-tests: ## configure the release tree with the tests and benchmarks
-	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=ON -DBLOCKFALL_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) $(CMAKE_FLAGS)
 
 build: deps configure ## build the program in build/
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall
@@ -175,7 +175,7 @@ serve-web: build-web ## serve the site on 127.0.0.1 (WEB_PORT, 8000)
 # the browser tests' tooling.
 .PHONY: phone-shots
 phone-shots: build-web ## save pictures of the page on a phone, portrait and landscape, in docs/
-	python3 platforms/web/tests/e2e/phone_shots.py --site $(WEB_SITE_DIR) --out docs
+	PYTHONPATH=tools python3 platforms/web/tests/e2e/phone_shots.py --site $(WEB_SITE_DIR) --out docs
 
 build-web-tests: test-deps ## build the platform-free tests for the browser, to run under node
 	@scripts/install-deps.sh web
@@ -240,11 +240,11 @@ bench-startup: test-deps configure-tests ## start-up under X11 and Wayland, each
 	LOOP_BENCH_STARTUP_ONLY=1 scripts/loop-bench.sh $(BUILD_DIR)
 
 bench-web: build-web-bench ## the browser's figures (docs/performance.md)
-	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
+	PYTHONPATH=tools python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site
 
 bench: build-tests build-windows-tests build-web-bench ## every benchmark: repaints, loops, browser, Wine
 	./$(BUILD_DIR)/bench/blockfall_bench
-	python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site \
+	PYTHONPATH=tools python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site \
 		| tee $(BUILD_DIR)/browser-bench.txt
 	scripts/loop-bench.sh $(BUILD_DIR) $(BUILD_DIR)/browser-bench.txt
 	scripts/wine-bench.sh $(WIN_DIR)

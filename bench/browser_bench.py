@@ -31,12 +31,11 @@ import time
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "platforms", "web", "tests", "e2e"))
 
-import cdp  # noqa: E402
-import engines  # noqa: E402
-import loopback  # noqa: E402
-import website  # noqa: E402
+from webdrive import cdp  # noqa: E402
+from webdrive import engines  # noqa: E402
+from webdrive import loopback  # noqa: E402
+from webdrive import website  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # Headless Chromium's window is 800 x 600, in which the game's picture does not fit and is shown

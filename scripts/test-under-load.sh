@@ -135,7 +135,7 @@ start_load "cd '$scratch' && while true; do
         CCACHE_DISABLE=1 cmake --build build -j 2 >/dev/null 2>&1
     rm -rf build
 done"
-start_load "exec python3 '$root/scripts/load/browser_player.py' --site '$site_dir'"
+start_load "PYTHONPATH='$root/tools' exec python3 '$root/scripts/load/browser_player.py' --site '$site_dir'"
 start_load "exec python3 '$root/scripts/load/run_queue.py' --cpus '$cpus' --every 5 >>'$load_file'"
 
 # The run queue sampled from $1 to $2 (seconds since the epoch): mean, least, most.

@@ -16,13 +16,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True
-sys.path.insert(
-    0,
-    os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platforms", "web",
-                 "tests", "e2e"))
-
-import cdp  # noqa: E402
-import website  # noqa: E402
+from webdrive import cdp  # noqa: E402
+from webdrive import website  # noqa: E402
 
 MOVES = ["Left", "Right", "Up", "Down", "Left", "Up", "Right", "Space"]
 KEY_INTERVAL = 0.1

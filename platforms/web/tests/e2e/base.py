@@ -8,9 +8,10 @@ import os
 import re
 import unittest
 
-import cdp
-import engines
-import website
+from webdrive import cdp
+from webdrive import png
+from webdrive import engines
+from webdrive import website
 
 # Set by run.py from its command line.
 SITE_DIR = None
@@ -144,7 +145,7 @@ class WebCase(unittest.TestCase):
                 continue
             path = failure_path("%s.%s.png" % (name, suffix))
             with open(path, "wb") as f:
-                f.write(cdp.encode_png(width, height, rgb))
+                f.write(png.encode_png(width, height, rgb))
             saved.append(path)
         try:
             lines = ["%s: %s" % m for m in self.console()]

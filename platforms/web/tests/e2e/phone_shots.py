@@ -15,11 +15,10 @@ import os
 import sys
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import cdp  # noqa: E402
+from webdrive import cdp  # noqa: E402
 import test_devices  # noqa: E402
-import website  # noqa: E402
+from webdrive import website  # noqa: E402
 
 DEVICE = "iphone_15"
 

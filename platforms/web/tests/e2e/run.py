@@ -18,11 +18,10 @@ import unittest
 
 # Nothing written into the source tree.
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import base  # noqa: E402
-import engines  # noqa: E402
-import website  # noqa: E402
+from webdrive import engines  # noqa: E402
+from webdrive import website  # noqa: E402
 
 GROUPS = {
     "start_screen": "test_start_screen",

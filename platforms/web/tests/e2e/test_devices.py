@@ -9,8 +9,9 @@ import math
 import os
 
 import base
-import cdp
-import website
+from webdrive import cdp
+from webdrive import png
+from webdrive import website
 
 FRAME_SIZE = [466, 566]
 MIN_KEY = 48
@@ -285,7 +286,7 @@ class Devices(base.WebCase):
             os.makedirs(base.FAILURE_DIR, exist_ok=True)
             with open(os.path.join(base.FAILURE_DIR, "%s.screenshot.png"
                                    % where.replace(" ", "_")), "wb") as f:
-                f.write(cdp.encode_png(shot_w, shot_h, shot))
+                f.write(png.encode_png(shot_w, shot_h, shot))
         self.assertEqual(len(misses), 0, "%s: %d frame pixels are not a %d x %d square of their "
                          "own colour on the screen, the first at %s"
                          % (where, len(misses), scale, scale, misses[:5]))

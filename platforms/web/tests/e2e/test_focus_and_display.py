@@ -4,7 +4,8 @@ import math
 import os
 
 import base
-import cdp
+from webdrive import cdp
+from webdrive import png
 
 
 def columns(cells):
@@ -139,6 +140,6 @@ class FocusAndDisplay(base.WebCase):
                         break
         if blurred and base.FAILURE_DIR:
             with open(base.failure_path("dpr2.screenshot.png"), "wb") as f:
-                f.write(cdp.encode_png(shot_w, shot_h, shot))
+                f.write(png.encode_png(shot_w, shot_h, shot))
         self.assertEqual(len(blurred), 0, "%d frame pixels are not a 2 x 2 square of their own colour "
                          "on the screen, the first at %s" % (len(blurred), blurred[:5]))

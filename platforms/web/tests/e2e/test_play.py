@@ -1,7 +1,7 @@
 """The game played with the keyboard in the browser, read back from the canvas."""
 
 import base
-import website
+from webdrive import website
 
 
 def columns(cells):

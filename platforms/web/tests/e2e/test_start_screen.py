@@ -5,8 +5,9 @@ import subprocess
 import tempfile
 
 import base
-import cdp
-import website
+from webdrive import cdp
+from webdrive import png
+from webdrive import website
 
 
 def read_start_frame(path):
@@ -75,7 +76,7 @@ class StartScreen(base.WebCase):
         if differing and base.FAILURE_DIR:
             for name, frame in (("desktop", desktop.rgb), ("differences", bytes(diff))):
                 with open(base.failure_path("start_screen.%s.png" % name), "wb") as f:
-                    f.write(cdp.encode_png(web.width, web.height, frame))
+                    f.write(png.encode_png(web.width, web.height, frame))
         self.assertEqual(len(differing), 0, "%d pixels outside text differ from the desktop's start "
                          "frame (base colour %s), the first at %s: browser %s, desktop %s" % (
                              len(differing), (r, g, b), differing[:5],

@@ -1,7 +1,7 @@
 """The touch buttons under touch emulation, and a reload with the network gone."""
 
 import base
-import website
+from webdrive import website
 
 # Longer than any engine waits before it warns of a preload left unused.
 UNUSED_PRELOAD_WARNING_MS = 12000

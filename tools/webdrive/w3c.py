@@ -10,7 +10,8 @@ import base64
 import json
 import time
 
-import cdp
+from . import cdp
+from . import png
 
 DEFAULT_TIMEOUT = cdp.DEFAULT_TIMEOUT
 
@@ -198,7 +199,7 @@ class Page(cdp.Waiting):
     def screenshot(self, clip=None):
         """The viewport in device pixels; `clip`, in CSS pixels, takes a part of it."""
         data = self.command("TakeScreenshot", timeout=10)
-        width, height, rgb = cdp.decode_png(base64.b64decode(data))
+        width, height, rgb = png.decode_png(base64.b64decode(data))
         if clip:
             ratio = width / self.evaluate("window.innerWidth")
             left, top, w, h = (int(round(v * ratio)) for v in clip)
@@ -211,7 +212,7 @@ class Page(cdp.Waiting):
         width, height, url = self.command("ExecuteScript", {"script": CANVAS_SCRIPT,
                                                             "args": [element_id]})
         data = base64.b64decode(url.split(",", 1)[1])
-        w, h, rgb = decode_bmp(data) if url.startswith("data:image/bmp") else cdp.decode_png(data)
+        w, h, rgb = decode_bmp(data) if url.startswith("data:image/bmp") else png.decode_png(data)
         if (w, h) != (width, height):
             raise cdp.ProtocolError("the canvas's picture is %d x %d, the canvas %d x %d"
                                     % (w, h, width, height))

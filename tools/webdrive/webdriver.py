@@ -1,5 +1,4 @@
-"""WebKit (WebKitGTK's MiniBrowser) driven by WebKitWebDriver, the W3C WebDriver over HTTP,
-with Python's standard library only.
+"""WebKit (WebKitGTK's MiniBrowser) driven by WebKitWebDriver, the W3C WebDriver over HTTP.
 
 MiniBrowser has no headless mode: it runs on a private Xvfb display. WebKitWebDriver starts it
 with the capability webkitgtk:browserOptions {binary, args: ["--automation"]}; the binary is the
@@ -18,9 +17,9 @@ import subprocess
 import tempfile
 import time
 
-import cdp
-import loopback
-import w3c
+from . import cdp
+from . import loopback
+from . import w3c
 
 DRIVER = "/usr/bin/WebKitWebDriver"
 MINIBROWSER_GLOB = "/usr/lib/*/webkit2gtk-4.1/MiniBrowser"

@@ -1,4 +1,4 @@
-"""Headless Firefox driven over Marionette, with Python's standard library only.
+"""Headless Firefox driven over Marionette.
 
 Marionette is a TCP socket carrying `<length>:<json>` messages: a command is
 [0, id, name, parameters], its answer [1, id, error, result]. The profile's user.js asks for
@@ -15,9 +15,9 @@ import subprocess
 import tempfile
 import time
 
-import cdp
-import loopback
-import w3c
+from . import cdp
+from . import loopback
+from . import w3c
 
 FIREFOX = "/usr/bin/firefox-esr"
 DEFAULT_TIMEOUT = cdp.DEFAULT_TIMEOUT

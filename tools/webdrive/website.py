@@ -5,8 +5,8 @@ import subprocess
 import sys
 import time
 
-from cdp import DEFAULT_TIMEOUT, ProtocolError
-from loopback import free_port, wait_listening
+from .cdp import DEFAULT_TIMEOUT, ProtocolError
+from .loopback import free_port, wait_listening
 
 
 class Server:
