@@ -77,7 +77,7 @@ void BM_TimerTtmFallMemsetBaseline(benchmark::State& state) {
 }
 
 // One fill of a picture the size of the board through the framework (the SDL platform
-// measures its own fill beside it: platforms/sdl/bench/SdlFillBench.cpp).
+// measures its own fill beside it: platforms/linux/bench/SdlFillBench.cpp).
 void BM_FrameworkFillRectBoard(benchmark::State& state) {
     Game g;
     fw::Bitmap b = BoardSizedPicture();

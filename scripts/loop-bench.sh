@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the loop benchmark (bench/loop, started by platforms/sdl/bench/SdlLoopBench.cpp) under
+# Runs the loop benchmark (bench/loop, started by platforms/linux/bench/SdlLoopBench.cpp) under
 # each display server the game supports and prints its figures side by side: X11 on an Xvfb of
 # its own, and Wayland under weston (its X11 backend, nested in a second Xvfb).
 # With BROWSER_FIGURES, the "figure" lines of bench/browser_bench.py, the table has a Browser

@@ -1,14 +1,11 @@
-#include "platforms/sdl/WaylandWindow.h"
+#include "platforms/linux/WaylandWindow.h"
 
 #include <fcntl.h>
 #include <libdecor.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
-#include <wayland-cursor.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <array>
@@ -23,16 +20,12 @@
 #include "framework/Clock.h"
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
-#include "framework/Keys.h"
-#include "framework/Platform.h"
-#include "platforms/sdl/WaylandKeys.h"
+#include "platforms/linux/WaylandBuffers.h"
+#include "platforms/linux/WaylandSeat.h"
 
 namespace fw {
 
 namespace {
-
-// xkbcommon numbers keys 8 higher than Linux's input key codes.
-constexpr std::uint32_t kXkbOffset = 8;
 
 // A termination signal (SIGTERM, SIGINT) ends the message loop as closing the window does: the
 // handler writes to a pipe that the wait for the compositor watches as well.
@@ -58,25 +51,6 @@ std::string decorError;
 
 }  // namespace
 
-// One buffer in a pool of shared memory of its own; busy from its attaching until the
-// compositor releases it.
-struct ShmBuffer {
-    int width = 0;
-    int height = 0;
-    std::size_t bytes = 0;
-    void* pixels = MAP_FAILED;
-    wl_buffer* buffer = nullptr;
-    bool busy = false;
-
-    ShmBuffer() = default;
-    ShmBuffer(const ShmBuffer&) = delete;
-    ShmBuffer& operator=(const ShmBuffer&) = delete;
-    ~ShmBuffer() {
-        if (buffer) wl_buffer_destroy(buffer);
-        if (pixels != MAP_FAILED) munmap(pixels, bytes);
-    }
-};
-
 struct Output {
     wl_output* output = nullptr;
     std::uint32_t name = 0;
@@ -89,24 +63,12 @@ struct WaylandWindow::State {
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
-    wl_seat* seat = nullptr;
-    wl_keyboard* keyboard = nullptr;
-    // The pointer, only to show the desktop's arrow over the window (the compositor leaves the
-    // image over a client's surface to the client).
-    wl_pointer* pointer = nullptr;
-    wl_cursor_theme* cursorTheme = nullptr;
-    int cursorThemeScale = 0;
-    wl_surface* cursorSurface = nullptr;
+    std::unique_ptr<WaylandSeat> seat;
     std::vector<std::unique_ptr<Output>> outputs;
     libdecor* decor = nullptr;
     libdecor_frame* frame = nullptr;
     wl_surface* surface = nullptr;
     std::string appId;
-    std::string decorError;
-
-    xkb_context* xkb = nullptr;
-    xkb_keymap* keymap = nullptr;
-    xkb_state* xkbState = nullptr;
 
     // The window: its size in window units (the form's pixels), the scale of its buffers, the
     // outputs it is on.
@@ -123,12 +85,9 @@ struct WaylandWindow::State {
     bool floating = true;
     std::vector<Output*> entered;
 
-    std::vector<std::unique_ptr<ShmBuffer>> buffers;
+    std::unique_ptr<ShmBuffers> buffers;
     ShmBuffer* composed = nullptr;
 
-    FocusKeyFilter focusKeys;
-    int repeatDelayMs = 0;
-    int repeatIntervalMs = 0;
     std::deque<InputEvent> events;
     struct sigaction previousTerm {};
     struct sigaction previousInt {};
@@ -139,18 +98,11 @@ struct WaylandWindow::State {
             sigaction(SIGTERM, &previousTerm, nullptr);
             sigaction(SIGINT, &previousInt, nullptr);
         }
-        buffers.clear();
+        buffers.reset();
         if (frame) libdecor_frame_unref(frame);
         if (surface) wl_surface_destroy(surface);
         if (decor) libdecor_unref(decor);
-        if (xkbState) xkb_state_unref(xkbState);
-        if (keymap) xkb_keymap_unref(keymap);
-        if (xkb) xkb_context_unref(xkb);
-        if (keyboard) wl_keyboard_destroy(keyboard);
-        if (pointer) wl_pointer_destroy(pointer);
-        if (cursorSurface) wl_surface_destroy(cursorSurface);
-        if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
-        if (seat) wl_seat_destroy(seat);
+        seat.reset();
         for (auto& o : outputs) wl_output_destroy(o->output);
         if (shm) wl_shm_destroy(shm);
         if (compositor) wl_compositor_destroy(compositor);
@@ -168,12 +120,8 @@ struct WaylandWindow::State {
         return n;
     }
 
-    ShmBuffer& FreeBuffer(int w, int h);
     void Attach(ShmBuffer& b);
     void CommitSize();
-    void Key(std::uint32_t evdev, bool pressed);
-    // The virtual-key code of a key by its Linux key code, in the keymap's state now.
-    std::uint16_t VirtualKey(std::uint32_t evdev) const;
 };
 
 namespace {
@@ -202,10 +150,6 @@ void OnOutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener{OnOutputGeometry, OnOutputMode, OnOutputDone,
                                          OnOutputScale,    OnOutputName, OnOutputDescription};
 
-void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps);
-void OnSeatName(void*, wl_seat*, const char*) {}
-const wl_seat_listener kSeatListener{OnSeatCapabilities, OnSeatName};
-
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version) {
     auto* s = static_cast<WaylandWindow::State*>(data);
@@ -216,9 +160,9 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
         s->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !s->seat) {
         // Version 4 tells the repeat timing.
-        s->seat = static_cast<wl_seat*>(
+        auto* seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
-        wl_seat_add_listener(s->seat, &kSeatListener, s);
+        s->seat = std::make_unique<WaylandSeat>(seat, s->compositor, s->shm, s->events, s->scale);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto o = std::make_unique<Output>();
         o->name = name;
@@ -245,124 +189,6 @@ void OnGlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
 
 const wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemoved};
 
-// ----- the keyboard
-
-void OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
-    auto* s = static_cast<WaylandWindow::State*>(data);
-    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
-        close(fd);
-        return;
-    }
-    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (text == MAP_FAILED) return;
-    xkb_keymap* keymap =
-        xkb_keymap_new_from_string(s->xkb, static_cast<const char*>(text),
-                                   XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    munmap(text, size);
-    if (!keymap) return;
-    if (s->xkbState) xkb_state_unref(s->xkbState);
-    if (s->keymap) xkb_keymap_unref(s->keymap);
-    s->keymap = keymap;
-    s->xkbState = xkb_state_new(keymap);
-}
-
-void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
-    // The keys held as the focus arrives press nothing: their presses went elsewhere.
-}
-
-void OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-    static_cast<WaylandWindow::State*>(data)->focusKeys.FocusLost();
-}
-
-void OnKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
-           std::uint32_t state) {
-    static_cast<WaylandWindow::State*>(data)->Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
-}
-
-void OnModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
-                 std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
-    auto* s = static_cast<WaylandWindow::State*>(data);
-    if (s->xkbState) xkb_state_update_mask(s->xkbState, depressed, latched, locked, 0, 0, group);
-}
-
-void OnRepeatInfo(void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
-    auto* s = static_cast<WaylandWindow::State*>(data);
-    s->repeatDelayMs = std::max(0, delay);
-    s->repeatIntervalMs = rate > 0 ? std::max(1, 1000 / rate) : 0;
-    s->focusKeys.SetRepeatTiming(s->repeatDelayMs * 1000LL, s->repeatIntervalMs * 1000LL);
-}
-
-const wl_keyboard_listener kKeyboardListener{OnKeymap, OnEnter,     OnLeave,
-                                             OnKey,    OnModifiers, OnRepeatInfo};
-
-// ----- the pointer
-
-void OnPointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t,
-                    wl_fixed_t) {
-    auto* s = static_cast<WaylandWindow::State*>(data);
-    const int n = std::max(1, s->scale);
-    if (!s->cursorTheme || s->cursorThemeScale != n) {
-        if (s->cursorTheme) wl_cursor_theme_destroy(s->cursorTheme);
-        const char* sizeText = std::getenv("XCURSOR_SIZE");
-        const int size = sizeText && std::atoi(sizeText) > 0 ? std::atoi(sizeText) : 24;
-        s->cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * n, s->shm);
-        s->cursorThemeScale = n;
-    }
-    if (!s->cursorTheme) return;
-    wl_cursor* cursor = wl_cursor_theme_get_cursor(s->cursorTheme, "left_ptr");
-    if (!cursor) cursor = wl_cursor_theme_get_cursor(s->cursorTheme, "default");
-    if (!cursor || cursor->image_count == 0) return;
-    wl_cursor_image* image = cursor->images[0];
-    wl_buffer* buffer = wl_cursor_image_get_buffer(image);
-    if (!buffer) return;
-    if (!s->cursorSurface) s->cursorSurface = wl_compositor_create_surface(s->compositor);
-    wl_surface_set_buffer_scale(s->cursorSurface, n);
-    wl_surface_attach(s->cursorSurface, buffer, 0, 0);
-    wl_surface_damage(s->cursorSurface, 0, 0, INT32_MAX, INT32_MAX);
-    wl_surface_commit(s->cursorSurface);
-    wl_pointer_set_cursor(pointer, serial, s->cursorSurface,
-                          static_cast<std::int32_t>(image->hotspot_x) / n,
-                          static_cast<std::int32_t>(image->hotspot_y) / n);
-}
-
-void OnPointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
-void OnPointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
-void OnPointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
-                     std::uint32_t) {}
-void OnPointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-void OnPointerFrame(void*, wl_pointer*) {}
-void OnPointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
-void OnPointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-void OnPointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-void OnPointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-
-const wl_pointer_listener kPointerListener{
-    OnPointerEnter,        OnPointerLeave,       OnPointerMotion,     OnPointerButton,
-    OnPointerAxis,         OnPointerFrame,       OnPointerAxisSource, OnPointerAxisStop,
-    OnPointerAxisDiscrete, OnPointerAxisValue120};
-
-void OnSeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps) {
-    auto* s = static_cast<WaylandWindow::State*>(data);
-    const bool hasPointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
-    if (hasPointer && !s->pointer) {
-        s->pointer = wl_seat_get_pointer(seat);
-        wl_pointer_add_listener(s->pointer, &kPointerListener, s);
-    } else if (!hasPointer && s->pointer) {
-        wl_pointer_destroy(s->pointer);
-        s->pointer = nullptr;
-    }
-    const bool hasKeyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-    if (hasKeyboard && !s->keyboard) {
-        s->keyboard = wl_seat_get_keyboard(seat);
-        wl_keyboard_add_listener(s->keyboard, &kKeyboardListener, s);
-    } else if (!hasKeyboard && s->keyboard) {
-        wl_keyboard_destroy(s->keyboard);
-        s->keyboard = nullptr;
-        s->focusKeys.FocusLost();
-    }
-}
-
 // ----- the surface and its frame
 
 void OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
@@ -382,12 +208,6 @@ void OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
 }
 
 const wl_surface_listener kSurfaceListener{OnSurfaceEnter, OnSurfaceLeave};
-
-void OnBufferRelease(void* data, wl_buffer*) {
-    static_cast<ShmBuffer*>(data)->busy = false;
-}
-
-const wl_buffer_listener kBufferListener{OnBufferRelease};
 
 void OnDecorError(libdecor*, libdecor_error, const char* message) {
     decorError = message ? message : "libdecor failed";
@@ -465,38 +285,6 @@ libdecor_frame_interface kFrameInterface = FrameInterface();
 
 }  // namespace
 
-ShmBuffer& WaylandWindow::State::FreeBuffer(int w, int h) {
-    std::unique_ptr<ShmBuffer>* slot = nullptr;
-    for (auto& b : buffers) {
-        if (b->busy) continue;
-        if (b->width == w && b->height == h) return *b;
-        slot = &b;  // free but of another size: made anew
-    }
-    if (!slot) slot = &buffers.emplace_back();
-    auto b = std::make_unique<ShmBuffer>();
-    b->width = w;
-    b->height = h;
-    b->bytes = static_cast<std::size_t>(w) * h * 4;
-    const int fd = memfd_create("blockfall-frame", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(b->bytes)) != 0) {
-        if (fd >= 0) close(fd);
-        CannotShow("no shared memory for its frames");
-    }
-    b->pixels = mmap(nullptr, b->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (b->pixels == MAP_FAILED) {
-        close(fd);
-        CannotShow("no shared memory for its frames");
-    }
-    PrepareFreshMemory(b->pixels, b->bytes);
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(b->bytes));
-    b->buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    wl_buffer_add_listener(b->buffer, &kBufferListener, b.get());
-    *slot = std::move(b);
-    return **slot;
-}
-
 void WaylandWindow::State::Attach(ShmBuffer& b) {
     b.busy = true;
     wl_surface_set_buffer_scale(surface, scale);
@@ -511,41 +299,6 @@ void WaylandWindow::State::CommitSize() {
     libdecor_state* state = libdecor_state_new(width, height);
     libdecor_frame_commit(frame, state, nullptr);
     libdecor_state_free(state);
-}
-
-void WaylandWindow::State::Key(std::uint32_t evdev, bool pressed) {
-    const std::int64_t now = SteadyClock().nowUs();
-    const int code = static_cast<int>(evdev);
-    if (!pressed) {
-        focusKeys.Released(code);
-        return;
-    }
-    // Every key is repeated here, by the filter: the compositor leaves repeating to clients.
-    if (!focusKeys.KeyDown(code, KeyDownSource::Press, false, now)) return;
-    if (const std::uint16_t vk = VirtualKey(evdev)) {
-        events.push_back(InputEvent{InputEvent::Kind::KeyDown, vk, now});
-    }
-}
-
-std::uint16_t WaylandWindow::State::VirtualKey(std::uint32_t evdev) const {
-    if (!keymap || !xkbState) return 0;
-    const xkb_keycode_t keycode = evdev + kXkbOffset;
-    const xkb_keysym_t* syms = nullptr;
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(xkbState, keycode);
-    const int n = xkb_keymap_key_get_syms_by_level(
-        keymap, keycode, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
-    const xkb_keysym_t sym = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
-    const bool numLock =
-        xkb_state_mod_name_is_active(xkbState, XKB_MOD_NAME_NUM, XKB_STATE_MODS_EFFECTIVE) > 0 &&
-        xkb_state_mod_name_is_active(xkbState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) <= 0;
-    return VirtualKeyFromXkb(evdev, sym, numLock);
-}
-
-bool WaylandWindow::CompositorReachable() {
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) return false;
-    wl_display_disconnect(display);
-    return true;
 }
 
 WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<State>()) {
@@ -566,7 +319,6 @@ WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<Sta
     if (!s_->display) {
         CannotOpen("no usable display (cannot connect to the Wayland compositor)");
     }
-    s_->xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     s_->registry = wl_display_get_registry(s_->display);
     wl_registry_add_listener(s_->registry, &kRegistryListener, s_.get());
     // The globals, then what they tell at once (outputs' scales, the seat's keyboard).
@@ -575,7 +327,8 @@ WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<Sta
     }
     if (!s_->compositor) CannotOpen("the Wayland compositor offers no surfaces");
     if (!s_->shm) CannotShow("the Wayland compositor offers no shared memory");
-    if (!s_->xkb) CannotOpen("xkbcommon could not be initialised");
+    if (s_->seat && !s_->seat->Usable()) CannotOpen("xkbcommon could not be initialised");
+    s_->buffers = std::make_unique<ShmBuffers>(s_->shm);
 }
 
 WaylandWindow::~WaylandWindow() = default;
@@ -672,11 +425,8 @@ std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
             return ev;
         }
         std::int64_t now = clock.nowUs();
-        if (const auto key = s_->focusKeys.TakeRepeat(now)) {
-            if (const std::uint16_t vk = s_->VirtualKey(static_cast<std::uint32_t>(*key))) {
-                return InputEvent{InputEvent::Kind::KeyDown, vk, now};
-            }
-            continue;
+        if (s_->seat) {
+            if (auto repeat = s_->seat->TakeRepeat(now)) return repeat;
         }
         if (deadline >= 0 && now >= deadline) {
             // Whatever has come in by now is read without waiting.
@@ -685,9 +435,8 @@ std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
             continue;
         }
         std::int64_t wake = deadline;
-        if (const auto due = s_->focusKeys.RepeatDueUs(); due && (wake < 0 || *due < wake)) {
-            wake = *due;
-        }
+        const auto due = s_->seat ? s_->seat->RepeatDueUs() : std::nullopt;
+        if (due && (wake < 0 || *due < wake)) wake = *due;
         Dispatch(wake);
     }
 }
@@ -697,7 +446,7 @@ Bitmap* WaylandWindow::ComposeTarget(int width, int height) {
     if (!s_->configured) return nullptr;
     s_->scale = s_->entered.empty() ? s_->scale : s_->ScaleOfOutputs();
     if (s_->scale != 1) return nullptr;
-    s_->composed = &s_->FreeBuffer(width, height);
+    s_->composed = &s_->buffers->Free(width, height);
     target_ = Bitmap(static_cast<std::uint32_t*>(s_->composed->pixels), width, height);
     return &target_;
 }
@@ -715,7 +464,7 @@ void WaylandWindow::Present(const Bitmap& frame) {
     const int width = frame.Width() * n;
     const int height = frame.Height() * n;
     // Usually two buffers take turns: the compositor gives one back as it takes the next.
-    ShmBuffer& b = s_->FreeBuffer(width, height);
+    ShmBuffer& b = s_->buffers->Free(width, height);
     Enlarge(frame, n, static_cast<std::uint32_t*>(b.pixels), width, height, width * 4);
     s_->Attach(b);
 }
@@ -729,14 +478,6 @@ int WaylandWindow::RefreshHz() const {
         if (o->refreshHz > 0) return o->refreshHz;
     }
     return 60;
-}
-
-int WaylandWindow::RepeatDelayMs() const {
-    return s_->repeatDelayMs;
-}
-
-int WaylandWindow::RepeatIntervalMs() const {
-    return s_->repeatIntervalMs;
 }
 
 }  // namespace fw

@@ -1,4 +1,4 @@
-#include "platforms/sdl/SdlBackend.h"
+#include "platforms/linux/SdlBackend.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -16,9 +16,9 @@
 #include "framework/Platform.h"
 #include "framework/TIcon.h"
 #include "framework/WindowPlacement.h"
-#include "platforms/sdl/SdlKeys.h"
-#include "platforms/sdl/SdlSurface.h"
-#include "platforms/sdl/SdlX11.h"
+#include "platforms/linux/SdlKeys.h"
+#include "platforms/linux/SdlSurface.h"
+#include "platforms/linux/SdlX11.h"
 
 namespace fw {
 

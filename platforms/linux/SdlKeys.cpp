@@ -1,4 +1,4 @@
-#include "platforms/sdl/SdlKeys.h"
+#include "platforms/linux/SdlKeys.h"
 
 #include <array>
 #include <utility>

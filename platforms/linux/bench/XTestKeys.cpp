@@ -1,4 +1,4 @@
-#include "platforms/sdl/bench/XTestKeys.h"
+#include "platforms/linux/bench/XTestKeys.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>

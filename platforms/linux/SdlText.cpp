@@ -16,7 +16,7 @@
 #include "framework/Bitmap.h"
 #include "framework/Errors.h"
 #include "framework/Text.h"
-#include "platforms/sdl/SdlSurface.h"
+#include "platforms/linux/SdlSurface.h"
 
 namespace fw {
 namespace {

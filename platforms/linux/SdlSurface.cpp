@@ -1,4 +1,4 @@
-#include "platforms/sdl/SdlSurface.h"
+#include "platforms/linux/SdlSurface.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "platforms/sdl/SdlX11.h"
+#include "platforms/linux/SdlX11.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

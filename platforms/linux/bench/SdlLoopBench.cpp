@@ -26,7 +26,7 @@
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
-#include "platforms/sdl/bench/XTestKeys.h"
+#include "platforms/linux/bench/XTestKeys.h"
 #include "ui/Unit1.h"
 
 namespace {

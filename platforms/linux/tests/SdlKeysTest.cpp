@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platforms/sdl/SdlKeys.h"
+#include "platforms/linux/SdlKeys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platforms/sdl/WaylandKeys.h"
+#include "platforms/linux/WaylandKeys.h"
 
 namespace {
 

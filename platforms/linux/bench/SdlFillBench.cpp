@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/RepaintGame.h"
-#include "platforms/sdl/SdlSurface.h"
+#include "platforms/linux/SdlSurface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
-#include "platforms/sdl/SdlX11.h"
+#include "platforms/linux/SdlX11.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -9,8 +9,8 @@
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
-#include "platforms/sdl/SdlBackend.h"
-#include "platforms/sdl/WaylandWindow.h"
+#include "platforms/linux/SdlBackend.h"
+#include "platforms/linux/WaylandWindow.h"
 
 namespace fw {
 

@@ -1,25 +1,19 @@
 #pragma once
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
-#include "framework/FocusKeyFilter.h"
 
 namespace fw {
 
 // The game's window under a Wayland compositor, on wayland-client itself rather than SDL: SDL
 // 2.26 makes every Wayland window an EGL window and so loads the GL driver, which the game,
 // presenting frames in shared memory, never uses. The toplevel and its decorations come from
-// libdecor (which draws them where the compositor does not), the keyboard from the seat with
-// its keymap read by xkbcommon. Frames go to the compositor in buffers of shared memory, each
+// libdecor (which draws them where the compositor does not), the keyboard and pointer from the
+// seat (WaylandSeat). Frames go to the compositor in buffers of shared memory (ShmBuffers), each
 // pixel enlarged to an N x N square where the output's scale is N.
-//
-// Keys repeat here, every key at the seat's delay and rate, as clients repeat keys under
-// Wayland; the compositor's own focus reports (the keys held as the focus arrives) press
-// nothing.
 class WaylandWindow final : public Backend {
   public:
     // Connects to the compositor named by the environment; throws FatalError when there is
@@ -28,9 +22,6 @@ class WaylandWindow final : public Backend {
     ~WaylandWindow() override;
     WaylandWindow(const WaylandWindow&) = delete;
     WaylandWindow& operator=(const WaylandWindow&) = delete;
-
-    // Whether a compositor can be reached (WAYLAND_DISPLAY names one that accepts a connection).
-    static bool CompositorReachable();
 
     void OpenWindow(const WindowSpec& window) override;
     void SetCaption(const std::string& caption) override;
@@ -41,10 +32,6 @@ class WaylandWindow final : public Backend {
     Bitmap* ComposeTarget(int width, int height) override;
     void PresentComposed() override;
     int RefreshHz() const override;
-
-    // The seat's repeat timing as last told, in milliseconds (interval 0: no repeats).
-    int RepeatDelayMs() const;
-    int RepeatIntervalMs() const;
 
     struct State;
 

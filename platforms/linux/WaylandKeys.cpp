@@ -1,4 +1,4 @@
-#include "platforms/sdl/WaylandKeys.h"
+#include "platforms/linux/WaylandKeys.h"
 
 #include <array>
 #include <utility>
