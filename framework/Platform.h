@@ -10,8 +10,8 @@ namespace fw {
 class Application;
 
 // What each platform's folder provides, bound when the program is linked, so that the program
-// entry and the framework name no platform. With PlatformText() (Text.h) this is the whole of
-// what a port writes anew.
+// entry and the framework name no platform. Every room defines all four functions below and
+// PlatformText() (Text.h); its Backend and TextEngine come through the first and the last.
 
 // The window system the program runs on.
 std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName);

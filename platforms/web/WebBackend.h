@@ -8,7 +8,7 @@ namespace fw {
 
 // The browser page as the program's window: the picture is the page's canvas, the caption its
 // title. Input does not come through WaitEvent: the page's event loop calls into the program
-// (WebPlatform.cpp) for each event, and WaitEvent has nothing to give.
+// (WebEntryPoints.cpp) for each event, and WaitEvent has nothing to give.
 class WebBackend final : public Backend {
   public:
     void OpenWindow(const WindowSpec& window) override;
