@@ -219,5 +219,5 @@ def site_ready(folder, engine="chromium"):
     """Why the browser tests cannot run here in `engine`, or None when they can."""
     if not os.path.isfile(os.path.join(folder, "index.html")):
         return "%s has no index.html: build the site with `make build-web`" % folder
-    import engines
+    from . import engines
     return engines.available(engine)
