@@ -123,6 +123,14 @@ def problem(tree, doc, name, camel_docs=CAMEL_DOCS):
     """Why `name`, named in the doc at path `doc`, names nothing; None when it is fine or is not
     a name this check judges."""
     name = name.strip()
+    # A header and its source on one line: `framework/Bitmap.h/.cpp` names both.
+    pair = re.match(r"^(.*)\.h/\.cpp$", name)
+    if pair:
+        for one in (pair.group(1) + ".h", pair.group(1) + ".cpp"):
+            why = problem(tree, doc, one, camel_docs)
+            if why:
+                return why
+        return None
     make = re.match(r"^make\s+(.*)$", name)
     if make:
         try:
@@ -206,6 +214,9 @@ def self_test():
         ("framework/", False),
         ("platforms/sdl/", True),
         ("Backend.h", False),
+        ("framework/Backend.h/.cpp", True),
+        ("Backend.h/.cpp", True),
+        ("framework/Both.h/.cpp", False),
         ("SdlWaylandShm.cpp", True),
         ("WaylandSeat", False),
         ("SdlWaylandShm", True),
@@ -229,6 +240,8 @@ def self_test():
         os.makedirs(os.path.join(root, "platforms", "linux"))
         with open(os.path.join(root, "framework", "Backend.h"), "w") as f:
             f.write("class WaylandSeat;\n")
+        for name in ("Both.h", "Both.cpp"):
+            open(os.path.join(root, "framework", name), "w").close()
         with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
             f.write("add_executable(game_tests a.cpp)\n")
         with open(os.path.join(root, "Makefile"), "w") as f:
