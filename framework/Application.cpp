@@ -104,6 +104,14 @@ void Application::Handle(const InputEvent& ev) {
         case InputEvent::Kind::Resized:
             if (TForm* form = MainForm()) form->WindowResized(ev.width, ev.height);
             break;
+        case InputEvent::Kind::FocusGained:
+        case InputEvent::Kind::FocusLost:
+        case InputEvent::Kind::PadAdded:
+        case InputEvent::Kind::PadRemoved:
+        case InputEvent::Kind::PadButtonDown:
+        case InputEvent::Kind::PadButtonUp:
+        case InputEvent::Kind::PadAxisMoved:
+            break;
     }
 }
 
