@@ -79,6 +79,8 @@ mergeInto(LibraryManager.library, {
       var gap = parseFloat(css.rowGap) || 0;
       Array.prototype.forEach.call(app.children, function(part) {
         if (part === stage || part.getClientRects().length === 0) return;
+        // What is laid out apart (the text kept for assistive technology) takes no room.
+        if (window.getComputedStyle(part).position === 'absolute') return;
         height -= part.getBoundingClientRect().height + gap;
       });
       return [width, height];
@@ -95,6 +97,7 @@ mergeInto(LibraryManager.library, {
       Web.canvas.classList.toggle('enlarged', Web.scale !== 1);
       if (Web.coarse.matches) {
         Web.placeInStage(ratio, unit);
+        Web.canvas.classList.add('placed');
         return;
       }
       var style = Web.canvas.style;
@@ -194,7 +197,19 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // Whether a key is one that presses the focused page control (a button): Enter and Space
+    // are that control's then, as the browser presses it with them. Keys that the page's own
+    // keys send come to the window, never from a control.
+    pressesControl: function(e) {
+      var target = e.target;
+      var controls = 'button, a[href], input, select, textarea';
+      if (!target || !target.closest || !target.closest(controls)) return false;
+      return e.code === 'Enter' || e.code === 'NumpadEnter' || e.code === 'Space' ||
+             e.key === 'Enter' || e.key === ' ';
+    },
+
     onKeyDown: function(e) {
+      if (Web.pressesControl(e)) return;
       if (e.code === 'F11' && !e.repeat && Module['toggleFullscreen']) {
         e.preventDefault();
         Module['toggleFullscreen']();

@@ -38,6 +38,7 @@ KEYS = {
     "Escape": ("Escape", "Escape", 27),
     "Enter": ("Enter", "Enter", 13),
     "F1": ("F1", "F1", 112),
+    "Tab": ("Tab", "Tab", 9),
 }
 # Keys that type a character: their key-down carries the text, as a real key press does.
 KEY_TEXT = {"Space": " ", "Enter": "\r"}
@@ -379,6 +380,15 @@ class Page(Waiting):
     def press(self, name):
         self.key(name, True)
         self.key(name, False)
+
+    def click(self, x, y):
+        """A left mouse button's click at (x, y), in CSS pixels of the viewport."""
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            params = {"type": kind, "x": x, "y": y}
+            if kind != "mouseMoved":
+                params.update(button="left", buttons=1 if kind == "mousePressed" else 0,
+                              clickCount=1)
+            self.call("Input.dispatchMouseEvent", params)
 
     def enable_touch(self):
         self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})

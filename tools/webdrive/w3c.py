@@ -40,6 +40,7 @@ KEYS = {
     "Escape": "\ue00c",
     "Enter": "\ue006",
     "F1": "\ue031",
+    "Tab": "\ue004",
 }
 
 # The canvas's pixels as the engine's own encoder writes them: an uncompressed BMP where it
@@ -145,6 +146,15 @@ class Page(cdp.Waiting):
             "type": "key", "id": "keyboard",
             "actions": [{"type": "keyDown", "value": KEYS[name]},
                         {"type": "keyUp", "value": KEYS[name]}]}]})
+
+    def click(self, x, y):
+        """A left mouse button's click at (x, y), in CSS pixels of the viewport."""
+        self.command("PerformActions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "origin": "viewport", "x": round(x),
+                         "y": round(y), "duration": 0},
+                        {"type": "pointerDown", "button": 0},
+                        {"type": "pointerUp", "button": 0}]}]})
 
     def enable_touch(self):
         raise Unsupported("WebDriver cannot make the page's pointer coarse (touch emulation)")

@@ -10,10 +10,11 @@
 //              <noscript> says the same when JavaScript is off
 //   #fullscreen  the button that enters and leaves full screen (F11 too, where the browser
 //              lets the page see it)
-//   #touch     on-screen keys, shown only where the pointer is coarse; each
+//   #touch     the play keys on screen, #left-keys and #right-keys for each thumb, and
+//   #menu-keys in #bar the others, shown only where the pointer is coarse; each
 //              <button data-key="..."> with one of Left, Right, Up, Down, Control, Space,
-//              Escape, Enter, F1 sends that key; #left-keys and #right-keys are the play keys
-//              for each thumb, #menu-keys the others. Each key's label names its keyboard key
+//              Escape, Enter, F1 sends that key, held or clicked. Each key's label names its
+//              keyboard key. The page's controls come in #bar's order, then #touch's
 //   #stage     the canvas's box: where the pointer is coarse, the space the keys leave it
 //   window.blockfall = { ready, frames, ticks }: ready turns true once the first frame is on
 //              the canvas, frames counts the frames presented, ticks the timer ticks delivered
@@ -54,9 +55,14 @@
   }
   var button = document.getElementById('fullscreen');
   if (!document.fullscreenEnabled) button.hidden = true;
-  button.addEventListener('click', function() {
-    toggleFullscreen();
-    button.blur();
+  button.addEventListener('click', toggleFullscreen);
+
+  // A control pressed by a pointer gives the keyboard back to the game: focused, it would take
+  // Enter and Space for itself (web_library.js). Pressed from the keyboard it keeps the focus,
+  // so that Tab goes on from it. A click without a pointer counts no clicks (detail 0).
+  document.addEventListener('click', function(e) {
+    var control = e.target.closest && e.target.closest('button');
+    if (control && e.detail > 0) control.blur();
   });
 
   // A long press on the game's area opens no menu where the pointer is a finger.
@@ -66,7 +72,9 @@
   });
 
   // On-screen keys: the same key events a keyboard sends, repeated while held; each key on its
-  // own, so that two fingers hold or tap two keys at once.
+  // own, so that two fingers hold or tap two keys at once. A click that no pointer made (a
+  // switch, voice control, a screen reader's activate, Enter or Space on the focused key) is a
+  // press and a release; a pointer's own click has pressed already.
   var touchKeys = {
     Left: ['ArrowLeft', 'ArrowLeft'], Right: ['ArrowRight', 'ArrowRight'],
     Up: ['ArrowUp', 'ArrowUp'], Down: ['ArrowDown', 'ArrowDown'],
@@ -74,9 +82,10 @@
     Enter: ['Enter', 'Enter'], F1: ['F1', 'F1'],
   };
   function sendKey(type, names, repeat) {
-    window.dispatchEvent(new KeyboardEvent(type, {code: names[0], key: names[1], repeat: repeat}));
+    window.dispatchEvent(new KeyboardEvent(type, {code: names[0], key: names[1], repeat: repeat,
+                                                  cancelable: true}));
   }
-  Array.prototype.forEach.call(document.querySelectorAll('#touch button[data-key]'), function(b) {
+  Array.prototype.forEach.call(document.querySelectorAll('button[data-key]'), function(b) {
     var names = touchKeys[b.dataset.key];
     var timer = 0;
     function release() {
@@ -97,6 +106,12 @@
     });
     ['pointerup', 'pointercancel', 'pointerleave'].forEach(function(type) {
       b.addEventListener(type, release);
+    });
+    b.addEventListener('click', function(e) {
+      if (e.detail > 0) return;
+      release();
+      sendKey('keydown', names, false);
+      sendKey('keyup', names, false);
     });
     b.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   });

@@ -4,7 +4,8 @@
     run.py GROUP [--engine chromium|firefox|webkit] --site build-web --failures DIR
            --start-frame TOOL
 
-GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, devices
+GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, accessibility,
+devices
 (phones and tablets by device emulation: Chromium only). Exits 77, which ctest reports as
 skipped, with the reason when the site is not built or the engine's browser is missing;
 pictures and the console of failures go to DIR, named by engine.
@@ -29,6 +30,7 @@ GROUPS = {
     "focus_and_display": "test_focus_and_display",
     "touch_and_offline": "test_touch_and_offline",
     "errors": "test_errors",
+    "accessibility": "test_accessibility",
     "devices": "test_devices",
 }
 SKIPPED = 77

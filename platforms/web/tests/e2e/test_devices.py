@@ -60,7 +60,7 @@ LAYOUT = """(() => {
     const box = (e) => { const r = e.getBoundingClientRect();
                          return [r.left, r.top, r.width, r.height]; };
     const keys = {};
-    for (const b of document.querySelectorAll('#touch button, #fullscreen')) {
+    for (const b of document.querySelectorAll('button[data-key], #fullscreen')) {
         if (b.getClientRects().length === 0 || getComputedStyle(b).visibility === 'hidden')
             continue;
         keys[b.dataset.key || b.id] = {box: box(b), label: b.innerText.trim()};

@@ -11,7 +11,7 @@ class TouchAndOffline(base.WebCase):
     def button_centre(self, key):
         """The centre of the touch button for `key`, in CSS pixels, when it is shown."""
         return self.page.evaluate("""(() => {
-            const b = document.querySelector('#touch button[data-key="%s"]');
+            const b = document.querySelector('button[data-key="%s"]');
             if (!b) return null;
             const r = b.getBoundingClientRect();
             if (r.width === 0 || r.height === 0 || getComputedStyle(b).visibility === 'hidden')

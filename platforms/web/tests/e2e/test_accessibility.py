@@ -1,0 +1,183 @@
+"""The page for players who do not play by sight or by a pointer: its page controls from the
+keyboard, the on-screen keys by a switch's click, the page's heading, description and names,
+and a phone's layout holding still as it loads."""
+
+import base
+from webdrive import website
+
+# The page's controls on a phone in portrait, in the order Tab reaches them: the row above the
+# picture from left to right, then each thumb's cluster, its top row from left to right first.
+PHONE_TAB_ORDER = ["Escape", "Enter", "F1", "fullscreen", "Left", "Right", "Down", "Control",
+                   "Up", "Space"]
+ALL_KEYS = ["Enter", "Left", "Right", "Up", "Down", "Control", "Space", "Escape", "F1"]
+KEY_CODES = {"Left": "ArrowLeft", "Right": "ArrowRight", "Up": "ArrowUp", "Down": "ArrowDown",
+             "Control": "ControlLeft", "Space": "Space", "Escape": "Escape", "Enter": "Enter",
+             "F1": "F1"}
+
+# Records the key events that reach the window, and whether the game kept each key-down from
+# the browser: the game's listener on the window comes before this one.
+RECORD_KEYS = """(() => {
+    window.keysSeen = [];
+    addEventListener('keydown', (e) => keysSeen.push(
+        'down ' + e.code + (e.defaultPrevented ? ' taken' : '')));
+    addEventListener('keyup', (e) => keysSeen.push('up ' + e.code));
+    return true;
+})()"""
+
+# Counts the presses of the Full screen button where full screen itself is left alone: the
+# page asks #app for it, and a stand-in answers.
+COUNT_FULLSCREEN = """(() => {
+    window.fullscreenAsked = 0;
+    document.getElementById('app').requestFullscreen = () => {
+        window.fullscreenAsked += 1;
+        return Promise.resolve();
+    };
+    const b = document.getElementById('fullscreen');
+    return b.getClientRects().length > 0;
+})()"""
+
+FOCUSED = """(() => { const e = document.activeElement;
+    return e && e !== document.body ? (e.dataset.key || e.id || e.tagName) : null; })()"""
+
+TWO_FRAMES = ("new Promise((done) => requestAnimationFrame(() => "
+              "requestAnimationFrame(() => done(1))))")
+
+
+class Accessibility(base.WebCase):
+    def keys_seen(self):
+        return self.page.evaluate("window.keysSeen.splice(0)")
+
+    def centre(self, selector):
+        return self.page.evaluate("""(() => { const r = document.querySelector(%r)
+            .getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"""
+                                  % selector)
+
+    def show_phone(self):
+        """A phone in portrait, by touch (Chromium's emulation)."""
+        self.require("touch")
+        self.page.enable_touch()
+        self.page.emulate_device(393, 742, 3, False)
+
+    def test_page_has_one_heading_a_description_and_a_named_picture(self):
+        self.game.open()
+        page = self.page.evaluate("""(() => {
+            const canvas = document.getElementById('screen');
+            const described = document.getElementById(canvas.getAttribute('aria-describedby'));
+            const group = document.getElementById('touch');
+            return {
+                headings: Array.from(document.querySelectorAll('h1')).map((h) => h.textContent),
+                description: (document.querySelector('meta[name=description]') || {}).content,
+                canvas: [canvas.getAttribute('role'), canvas.getAttribute('aria-label'),
+                         described ? described.textContent.trim() : null],
+                group: [group.getAttribute('role'), group.getAttribute('aria-label')],
+            }; })()""")
+        self.assertEqual(page["headings"], ["blockfall"], "the page's one heading")
+        self.assertGreater(len(page["description"] or ""), 50,
+                           "the page has no meta description worth the name")
+        role, name, description = page["canvas"]
+        self.assertEqual((role, name), ("img", "The game's window"),
+                         "the canvas's role and name")
+        for key in ("Enter", "F1", "Esc", "Space"):
+            self.assertIn(key, description or "", "the canvas's description says nothing of "
+                          "the key %s" % key)
+        self.assertEqual(page["group"], ["group", "Game keys"], "the on-screen keys' group")
+
+    def test_a_focused_control_takes_enter_and_space(self):
+        self.game.open()
+        if not self.page.evaluate(COUNT_FULLSCREEN):
+            self.skipTest("%s offers no full screen: the page has no Full screen button"
+                          % base.ENGINE)
+        self.page.evaluate(RECORD_KEYS)
+        self.page.press("Tab")
+        self.page.wait_for("document.activeElement === document.getElementById('fullscreen')",
+                           "the Full screen button focused by Tab")
+        self.keys_seen()
+        self.page.press("Enter")
+        self.page.wait_for("window.fullscreenAsked === 1", "Enter pressing the focused Full "
+                           "screen button")
+        self.page.press("Space")
+        self.page.wait_for("window.fullscreenAsked === 2", "Space pressing the focused Full "
+                           "screen button")
+        self.assertEqual(self.keys_seen(), ["down Enter", "up Enter", "down Space", "up Space"],
+                         "the game took a key the focused button pressed with")
+        self.assertIsNotNone(self.game.frame().message_box(),
+                             "the start prompt went: Enter on a button started a game")
+        self.assertEqual(self.page.evaluate(FOCUSED), "fullscreen",
+                         "pressed from the keyboard, the button lost the focus")
+
+    def test_after_a_click_on_a_control_the_keys_play_the_game(self):
+        self.game.open()
+        if not self.page.evaluate(COUNT_FULLSCREEN):
+            self.skipTest("%s offers no full screen: the page has no Full screen button"
+                          % base.ENGINE)
+        x, y = self.centre("#fullscreen")
+        self.page.click(x, y)
+        self.page.wait_for("window.fullscreenAsked === 1", "a click on Full screen")
+        self.assertIsNone(self.page.evaluate(FOCUSED), "a click left the focus on a control")
+        self.page.evaluate(RECORD_KEYS)
+        self.game.start()
+        self.page.press("Space")
+        self.assertEqual(self.page.evaluate("window.fullscreenAsked"), 1,
+                         "a key pressed the Full screen button again after its click")
+        self.assertEqual(self.keys_seen(), ["down Enter taken", "up Enter", "down Space taken",
+                                            "up Space"], "the keys after a click")
+
+    def test_each_touch_key_acts_on_a_click(self):
+        # A switch, voice control and a screen reader press a key with a click and no pointer.
+        # Where the pointer is fine the keys are not shown; click() reaches them all the same.
+        if "touch" in base.ABLE[base.ENGINE]:
+            self.show_phone()
+        self.game.open()
+        self.page.evaluate(RECORD_KEYS)
+
+        def click(key):
+            self.page.evaluate("document.querySelector('button[data-key=%s]').click()" % key)
+
+        cells = self.game.start(lambda: click("Enter")).occupied()
+        self.game.after(lambda: click("Left"),
+                        lambda f: f.occupied() in website.one_column_left(cells),
+                        "the tetrimino one column to the left after a click on Left")
+        for key in ALL_KEYS[2:]:
+            click(key)
+        seen = self.keys_seen()
+        want = []
+        for key in ALL_KEYS:
+            want += ["down %s taken" % KEY_CODES[key], "up %s" % KEY_CODES[key]]
+        self.assertEqual(seen, want, "the keys the clicks sent")
+
+    def test_a_tap_on_a_touch_key_presses_it_once(self):
+        self.show_phone()
+        self.game.open()
+        self.page.evaluate(RECORD_KEYS)
+        for key in ("Enter", "Left"):
+            self.page.tap(*self.centre("button[data-key=%s]" % key))
+            self.page.wait_for("window.keysSeen.length >= 2", "the tap's key on the window")
+            self.page.evaluate(TWO_FRAMES, await_promise=True)
+            self.assertEqual(self.keys_seen(), ["down %s taken" % KEY_CODES[key],
+                                                "up %s" % KEY_CODES[key]],
+                             "a tap on %s: its press and release, once" % key)
+            self.assertIsNone(self.page.evaluate(FOCUSED),
+                              "a tap on %s left the focus on it" % key)
+
+    def test_tab_follows_the_phone_layout(self):
+        self.show_phone()
+        self.game.open()
+        order = []
+        for _ in PHONE_TAB_ORDER:
+            self.page.press("Tab")
+            order.append(self.page.evaluate(FOCUSED))
+        self.assertEqual(order, PHONE_TAB_ORDER, "the order Tab takes on a phone")
+
+    def test_a_phone_page_holds_still_as_it_loads(self):
+        self.show_phone()
+        self.game.open()
+        self.page.evaluate(TWO_FRAMES, await_promise=True)
+        shifts = self.page.evaluate("""new Promise((done) => {
+            const seen = [];
+            new PerformanceObserver((list) => {
+                for (const e of list.getEntries()) seen.push([e.value, (e.sources || []).map(
+                    (s) => s.node ? (s.node.id || s.node.nodeName) : '?').join(' ')]);
+            }).observe({type: 'layout-shift', buffered: true});
+            setTimeout(() => done(seen), 100);
+        })""", await_promise=True)
+        self.assertEqual(shifts, [], "the page moved as it loaded (shift, what moved)")
