@@ -238,8 +238,18 @@ std::intptr_t Win32Backend::Handle(HWND window, unsigned message, std::uintptr_t
         case WM_SYSKEYUP:
             focusKeys_.Released(static_cast<int>(wParam & 0xFFFF));
             return 0;
+        case WM_SETFOCUS:
+            queue_.push_back(InputEvent{InputEvent::Kind::FocusGained, 0, clock.nowUs()});
+            break;
         case WM_KILLFOCUS:
             focusKeys_.FocusLost();
+            queue_.push_back(InputEvent{InputEvent::Kind::FocusLost, 0, clock.nowUs()});
+            break;
+        case WM_ACTIVATE:
+        case WM_DEVICECHANGE:
+            // A controller plugged in or out while none is read, or while the window was in the
+            // background, is found at the next wait.
+            padsRescan_ = true;
             break;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {
@@ -315,14 +325,42 @@ std::optional<InputEvent> Win32Backend::WaitEvent(std::int64_t timeoutUs) {
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
     for (;;) {
         if (queue_.empty()) PumpMessages();
+        if (queue_.empty()) ReadPads(clock.nowUs());
         if (!queue_.empty()) {
             const InputEvent ev = queue_.front();
             queue_.pop_front();
             return ev;
         }
         if (deadline >= 0 && clock.nowUs() >= deadline) return std::nullopt;
-        Sleep(deadline);
+        std::int64_t wake = deadline;
+        if (const auto poll = pads_.NextPollUs(); poll && (wake < 0 || *poll < wake)) wake = *poll;
+        Sleep(wake);
     }
+}
+
+void Win32Backend::ReadPads(std::int64_t nowUs) {
+    // XInput's first read, which loads it and can take tens of milliseconds, waits for the first
+    // frame to be shown.
+    if (shown_.Width() == 0) return;
+    if (!padsStarted_ || padsRescan_) {
+        padsStarted_ = true;
+        padsRescan_ = false;
+        pads_.Rescan(nowUs, queue_);
+        return;
+    }
+    pads_.PollIfDue(nowUs, queue_);
+}
+
+PadRepeatTiming Win32Backend::PadRepeat() const {
+    // The delay from 0 (250 ms) to 3 (1 s); the speed from 0 (about 2.5 a second) to 31 (about
+    // 30 a second).
+    int delay = 1;
+    DWORD speed = 31;
+    if (!SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0)) delay = 1;
+    if (!SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0)) speed = 31;
+    const double perSecond = 2.5 + std::min<DWORD>(speed, 31) * (30.0 - 2.5) / 31;
+    return PadRepeatTiming{(std::clamp(delay, 0, 3) + 1) * 250'000LL,
+                           static_cast<std::int64_t>(1'000'000 / perSecond)};
 }
 
 void Win32Backend::Present(const Bitmap& frame) {

@@ -5,6 +5,7 @@
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
+#include "platforms/win32/XInputPads.h"
 
 struct HWND__;
 struct HICON__;
@@ -13,6 +14,7 @@ namespace fw {
 
 // A real window through the Win32 API. Frames are copied to the window with SetDIBitsToDevice;
 // waits sleep in MsgWaitForMultipleObjectsEx on a waitable timer, so that 1 ms timers are met.
+// Controllers come through XInput (XInputPads), first read once the first frame is shown.
 class Win32Backend final : public Backend {
   public:
     Win32Backend();
@@ -27,6 +29,8 @@ class Win32Backend final : public Backend {
     std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
     void Present(const Bitmap& frame) override;
     int RefreshHz() const override;
+    // Windows' keyboard delay and speed, as the control panel sets them.
+    PadRepeatTiming PadRepeat() const override;
 
     // The window procedure's work, called for every message of our window, from its creation.
     std::intptr_t Handle(HWND__* window, unsigned message, std::uintptr_t wParam,
@@ -38,6 +42,8 @@ class Win32Backend final : public Backend {
     // Sleeps until a message arrives or the steady clock reaches `deadlineUs` (-1: no limit).
     void Sleep(std::int64_t deadlineUs);
     void Paint(void* dc) const;
+    // Reads the controllers when due; queues what changed.
+    void ReadPads(std::int64_t nowUs);
 
     HWND__* window_ = nullptr;
     void* timer_ = nullptr;        // the waitable timer's handle
@@ -48,6 +54,9 @@ class Win32Backend final : public Backend {
     std::deque<InputEvent> queue_;  // events the window procedure saw, oldest first
     FocusKeyFilter focusKeys_;      // Windows repeats every key itself: it makes no repeats
     Bitmap shown_;                  // the last presented frame, painted again on WM_PAINT
+    XInputPads pads_;
+    bool padsStarted_ = false;  // XInput was read for the first time
+    bool padsRescan_ = false;   // a device change or an activation: read every slot again
 };
 
 }  // namespace fw

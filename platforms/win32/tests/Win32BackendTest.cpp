@@ -201,6 +201,22 @@ TEST_F(Win32BackendTest, ClosingTheWindowEndsTheLoopAndAWaitWithNothingComingTim
     EXPECT_TRUE(IsWindow(window));  // the window stays until the backend goes
 }
 
+// Controllers act only while the window has the focus: the backend tells the framework of
+// each change of it, in order.
+TEST_F(Win32BackendTest, FocusChangesAreReportedInOrder) {
+    SendMessageW(window, WM_KILLFOCUS, 0, 0);
+    SendMessageW(window, WM_SETFOCUS, 0, 0);
+    std::vector<fw::InputEvent::Kind> focus;
+    for (const auto& ev : Drain()) {
+        if (ev.kind == fw::InputEvent::Kind::FocusLost ||
+            ev.kind == fw::InputEvent::Kind::FocusGained) {
+            focus.push_back(ev.kind);
+        }
+    }
+    EXPECT_EQ(focus, (std::vector<fw::InputEvent::Kind>{fw::InputEvent::Kind::FocusLost,
+                                                        fw::InputEvent::Kind::FocusGained}));
+}
+
 TEST_F(Win32BackendTest, AChangedClientSizeIsReported) {
     SendMessageW(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480));
     SendMessageW(window, WM_SIZE, SIZE_MINIMIZED, 0);

@@ -1,0 +1,142 @@
+#include "platforms/win32/XInputPads.h"
+
+#include <algorithm>
+#include <cmath>
+
+// After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
+#include <windows.h>
+
+namespace fw {
+namespace {
+
+// XINPUT_STATE and XINPUT_GAMEPAD as xinput.h declares them, so that nothing of XInput is
+// linked: the library is found at run time.
+struct GamepadState {
+    WORD wButtons;
+    BYTE bLeftTrigger;
+    BYTE bRightTrigger;
+    SHORT sThumbLX;
+    SHORT sThumbLY;
+    SHORT sThumbRX;
+    SHORT sThumbRY;
+};
+struct State {
+    DWORD dwPacketNumber;
+    GamepadState Gamepad;
+};
+
+struct ButtonBit {
+    std::uint16_t bit;
+    PadButton button;
+};
+// wButtons' bits (XINPUT_GAMEPAD_*) by position; the thumbs' presses command nothing.
+constexpr ButtonBit kButtons[] = {
+    {0x0001, PadButton::DpadUp},       {0x0002, PadButton::DpadDown},
+    {0x0004, PadButton::DpadLeft},     {0x0008, PadButton::DpadRight},
+    {0x0010, PadButton::Start},        {0x0020, PadButton::Back},
+    {0x0100, PadButton::LeftShoulder}, {0x0200, PadButton::RightShoulder},
+    {0x1000, PadButton::South},        {0x2000, PadButton::East},
+    {0x4000, PadButton::West},         {0x8000, PadButton::North},
+};
+
+constexpr float kAxisStep = 1.0f / 128;
+
+float AxisValue(int raw) {
+    return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+}
+
+InputEvent PadEvent(InputEvent::Kind kind, int pad, std::int64_t timestampUs) {
+    InputEvent ev{kind, 0, timestampUs};
+    ev.pad = pad;
+    return ev;
+}
+
+void AxisChange(int pad, PadAxis axis, float before, float after, std::int64_t timestampUs,
+                std::deque<InputEvent>& out) {
+    const bool rests = after == 0.0f && before != 0.0f;
+    if (!rests && std::fabs(after - before) < kAxisStep) return;
+    InputEvent ev = PadEvent(InputEvent::Kind::PadAxisMoved, pad, timestampUs);
+    ev.axis = axis;
+    ev.value = after;
+    out.push_back(ev);
+}
+
+}  // namespace
+
+void XInputChanges(int pad, const XInputSlot& before, const XInputSlot& after,
+                   std::int64_t timestampUs, std::deque<InputEvent>& out) {
+    if (!after.connected) {
+        if (before.connected)
+            out.push_back(PadEvent(InputEvent::Kind::PadRemoved, pad, timestampUs));
+        return;
+    }
+    // A pad that comes starts from nothing held and the stick at rest.
+    const XInputSlot from = before.connected ? before : XInputSlot{};
+    if (!before.connected) out.push_back(PadEvent(InputEvent::Kind::PadAdded, pad, timestampUs));
+    for (const ButtonBit& b : kButtons) {
+        const bool was = (from.buttons & b.bit) != 0;
+        const bool is = (after.buttons & b.bit) != 0;
+        if (was == is) continue;
+        InputEvent ev = PadEvent(
+            is ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad, timestampUs);
+        ev.button = b.button;
+        out.push_back(ev);
+    }
+    // XInput's Y points up; the framework's points down, as the screen's rows do.
+    AxisChange(pad, PadAxis::LeftX, AxisValue(from.leftX), AxisValue(after.leftX), timestampUs,
+               out);
+    AxisChange(pad, PadAxis::LeftY, -AxisValue(from.leftY), -AxisValue(after.leftY), timestampUs,
+               out);
+}
+
+XInputPads::~XInputPads() {
+    if (library_) FreeLibrary(static_cast<HMODULE>(library_));
+}
+
+bool XInputPads::Load() {
+    if (loadTried_) return getState_ != nullptr;
+    loadTried_ = true;
+    for (const wchar_t* name : {L"xinput1_4.dll", L"xinput9_1_0.dll"}) {
+        HMODULE library = LoadLibraryW(name);
+        if (!library) continue;
+        auto* proc = GetProcAddress(library, "XInputGetState");
+        if (!proc) {
+            FreeLibrary(library);
+            continue;
+        }
+        library_ = library;
+        getState_ = reinterpret_cast<GetState>(reinterpret_cast<void*>(proc));
+        return true;
+    }
+    return false;
+}
+
+void XInputPads::Rescan(std::int64_t nowUs, std::deque<InputEvent>& out) {
+    nextPollUs_.reset();
+    if (!Load()) return;
+    bool any = false;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        State state{};
+        XInputSlot next;
+        if (getState_(static_cast<DWORD>(i), &state) == ERROR_SUCCESS) {
+            next.connected = true;
+            next.packet = state.dwPacketNumber;
+            next.buttons = state.Gamepad.wButtons;
+            next.leftX = state.Gamepad.sThumbLX;
+            next.leftY = state.Gamepad.sThumbLY;
+        }
+        const XInputSlot& before = slots_[i];
+        if (next.connected != before.connected || next.packet != before.packet) {
+            XInputChanges(static_cast<int>(i), before, next, nowUs, out);
+            slots_[i] = next;
+        }
+        any = any || next.connected;
+    }
+    if (any) nextPollUs_ = nowUs + kPollIntervalUs;
+}
+
+void XInputPads::PollIfDue(std::int64_t nowUs, std::deque<InputEvent>& out) {
+    if (nextPollUs_ && nowUs >= *nextPollUs_) Rescan(nowUs, out);
+}
+
+}  // namespace fw
