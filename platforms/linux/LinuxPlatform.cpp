@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,34 +8,23 @@
 #include "framework/Application.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
+#include "platforms/linux/DisplayChoice.h"
 #include "platforms/linux/SdlBackend.h"
 #include "platforms/linux/WaylandWindow.h"
 
 namespace fw {
 
-namespace {
-
-bool Set(const char* name) {
-    const char* value = SDL_getenv(name);
-    return value && *value;
-}
-
-}  // namespace
-
-// Under Wayland the window is the game's own (WaylandWindow); on X11 it is SDL's. Where both
-// display servers are named, X11 is taken, as SDL takes it: a desktop that offers both runs X
-// programs with its own decorations, which a Wayland window may lack. SDL_VIDEODRIVER chooses.
+// Under Wayland the window is the game's own (WaylandWindow); on X11 it is SDL's. Which comes
+// first, and what SDL_VIDEODRIVER does, is PlanDisplayServers's; a server that cannot be reached
+// leaves the game on the next.
 std::unique_ptr<Backend> MakePlatformBackend(const std::string& programName) {
-    if (Set("SDL_VIDEODRIVER")) {
-        if (SDL_strcmp(SDL_getenv("SDL_VIDEODRIVER"), "wayland") == 0) {
-            return std::make_unique<WaylandWindow>(programName);
-        }
-        return std::make_unique<SdlBackend>(programName);
-    }
-    if (Set("WAYLAND_DISPLAY") && !Set("DISPLAY")) {
-        return std::make_unique<WaylandWindow>(programName);
-    }
-    return std::make_unique<SdlBackend>(programName);
+    return OpenFirstReachable(PlanDisplayServers(DisplaySettingsOfEnvironment()),
+                              [&](DisplayServer server) -> std::unique_ptr<Backend> {
+                                  if (server == DisplayServer::Wayland) {
+                                      return std::make_unique<WaylandWindow>(programName);
+                                  }
+                                  return std::make_unique<SdlBackend>(programName);
+                              });
 }
 
 int RunMessageLoop(std::unique_ptr<Application> app) {

@@ -96,31 +96,15 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
     // the GL driver's worker threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-    // Where the environment names no display there is nothing to try; otherwise only X is
-    // tried: under Wayland the window is the game's own (WaylandWindow), and a failed Wayland
-    // probe of SDL's would print lines of its own.
-    const bool driverChosen = EnvironmentSets("SDL_VIDEODRIVER");
-    if (!driverChosen) {
-        if (!EnvironmentSets("DISPLAY") && !EnvironmentSets("WAYLAND_DISPLAY")) {
-            throw FatalError(
-                "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-        }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
+    // Only X: under Wayland the window is the game's own (WaylandWindow), and SDL's Wayland
+    // driver gets no window surface without framebuffer acceleration. The hint overrides
+    // SDL_VIDEODRIVER, which MakePlatformBackend has read already.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     SkipUnusedServices();
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
                          ")");
-    }
-    // SDL's last resort draws off-screen, where the game would run unseen for ever: that is no
-    // display either, unless it was asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible =
-        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-    if (invisible && !driverChosen) {
-        SDL_Quit();
-        throw FatalError("cannot open a window: no usable display (SDL can draw only off-screen)");
     }
     onX11_ = DriverIs("x11");
     if (onX11_) {

@@ -33,6 +33,9 @@ class WestonSession {
     WestonSession& operator=(const WestonSession&) = delete;
 
     int Scale() const { return scale_; }
+    // The X display the output window is on, which a test may offer the game beside the
+    // compositor.
+    std::string XDisplayName() const { return xvfb_.DisplayName(); }
     XClient& X() { return *x_; }
     WindowId Output() const { return output_; }
     Capture Grab() { return x_->Grab(output_); }

@@ -26,6 +26,7 @@
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
+#include "platforms/linux/DisplayChoice.h"
 #include "platforms/linux/bench/XTestKeys.h"
 #include "ui/Unit1.h"
 
@@ -151,11 +152,10 @@ std::optional<std::string> LaunchedLine(std::vector<std::string> argv) {
     return line;
 }
 
+// The game's own choice of display server (MakePlatformBackend's first).
 bool WaylandChosen() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return std::strcmp(driver, "wayland") == 0;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return wayland && *wayland;
+    const fw::DisplayPlan plan = fw::PlanDisplayServers(fw::DisplaySettingsOfEnvironment());
+    return !plan.servers.empty() && plan.servers.front() == fw::DisplayServer::Wayland;
 }
 
 struct StartupFigures {

@@ -32,6 +32,8 @@ const NoDisplayCase kCases[] = {
     {"MalformedDisplayName", [] { return std::optional<std::string>("no-such-display"); }},
     // SDL left to choose falls back to drawing off-screen: still no display for a player.
     {"DisplayUnsetAndNoDriverChosen", [] { return std::optional<std::string>(); }, std::nullopt},
+    // A driver of SDL's that the game does not serve would draw off-screen, unseen.
+    {"DriverOfNoDisplayServer", [] { return std::optional<std::string>(); }, "offscreen"},
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os) {
