@@ -34,6 +34,7 @@ void TForm1::initMatrix() {
     game.level = 1;
     current_level->SetCaption(fw::IntToStr(game.level));
     next_level->SetCaption(fw::IntToStr(game.levelGoal - game.levelLines));
+    sayPanels();
     SetKeyPreview(true);
 }
 

@@ -36,6 +36,7 @@ void Application::ShowMainForm() {
     window.icon = form->Icon().Width > 0 ? &form->Icon() : nullptr;
     backend_->OpenWindow(window);
     shown_ = form;
+    for (const auto& [part, text] : form->SpokenTexts()) backend_->SpokenTextChanged(part, text);
     form->DoActivate();
 }
 

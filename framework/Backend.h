@@ -111,6 +111,11 @@ class Backend {
     // will repeat, so that a change in the desktop's settings applies from the next press. The
     // repeats themselves are the framework's, on the application's timers.
     virtual PadRepeatTiming PadRepeat() const { return kDefaultPadRepeat; }
+    // What the window shows in words changed: `part` (a name the form gives it, such as
+    // "message") now says `text`, empty when it shows nothing. Called as it changes, never
+    // again for the same text. For a platform that passes the words to assistive technology
+    // (the browser's page, to a screen reader); the others ignore them.
+    virtual void SpokenTextChanged(const std::string& /*part*/, const std::string& /*text*/) {}
 };
 
 }  // namespace fw

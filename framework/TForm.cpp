@@ -24,6 +24,19 @@ void TForm::SetIcon(const TIcon& icon) {
     if (app_.IsShown(*this)) app_.GetBackend().SetIcon(icon_);
 }
 
+void TForm::SetSpokenText(const std::string& part, const std::string& text) {
+    auto said = std::find_if(spoken_.begin(), spoken_.end(),
+                             [&part](const auto& p) { return p.first == part; });
+    if (said == spoken_.end()) {
+        spoken_.emplace_back(part, text);
+    } else if (said->second == text) {
+        return;
+    } else {
+        said->second = text;
+    }
+    if (app_.IsShown(*this)) app_.GetBackend().SpokenTextChanged(part, text);
+}
+
 void TForm::SetClientWidth(int w) {
     if (w == ClientWidth()) return;
     SetWidth(w);

@@ -48,6 +48,11 @@ class TForm : public TControl {
     void SetDoubleBuffered(bool on) { doubleBuffered_ = on; }
     void SetIcon(const TIcon& icon);
     const TIcon& Icon() const { return icon_; }
+    // The window's words for assistive technology: what each `part` of it says, in the words it
+    // paints there (empty when the part shows nothing). Passed to the backend when the text
+    // changes, and all of it when the window opens; the same text again passes nothing.
+    void SetSpokenText(const std::string& part, const std::string& text);
+    const std::vector<std::pair<std::string, std::string>>& SpokenTexts() const { return spoken_; }
 
     // Width() and Height() are the client size; these add the frame.
     int ClientWidth() const { return TControl::Width(); }
@@ -93,6 +98,7 @@ class TForm : public TControl {
     bool keyPreview_ = false;
     bool doubleBuffered_ = false;
     TIcon icon_;
+    std::vector<std::pair<std::string, std::string>> spoken_;
     bool dirty_ = true;
     Bitmap frame_;
 };

@@ -82,4 +82,5 @@ void TForm1::levelUp() {
         appBg(1);
     }
     next_level->SetCaption(fw::IntToStr(game.levelGoal - game.levelLines));
+    sayPanels();
 }

@@ -6,6 +6,10 @@
 namespace {
 constexpr int kMessageMargin = 20;
 constexpr int kHiddenPosition = -5000;
+// The parts of the window's words (fw::TForm::SetSpokenText), as the page names them.
+constexpr const char* kSpokenMessage = "message";
+constexpr const char* kSpokenLevel = "level";
+constexpr const char* kSpokenLeft = "left";
 }  // namespace
 
 // Shows one text in the grey box centred on the window, replacing any text shown before.
@@ -29,6 +33,7 @@ void TForm1::printMessage(const std::string& text, fw::TAlignment alignment, int
     message_box->SetTop(Form1->OuterHeight() / 2 - message_box->Height() / 2);
     message_box->SetLeft(Form1->OuterWidth() / 2 - message_box->Width() / 2);
     message_box->SetVisible(true);
+    SetSpokenText(kSpokenMessage, text);
 
     appBg(0);
 }
@@ -40,6 +45,7 @@ void TForm1::hideMessage() {
     message_box->SetTop(kHiddenPosition);
     message_box->SetLeft(kHiddenPosition);
     message_box->SetVisible(false);
+    SetSpokenText(kSpokenMessage, "");
     appBg(0);
     drawMatrix();
     drawTetrimino();
@@ -54,4 +60,11 @@ void TForm1::endGame() {
                              " lines and reached level " + fw::IntToStr(game.level) + "." + "\r\n" +
                              "Press \"Enter\" to restart.";
     printMessage(text, fw::taCenter, 13);
+}
+
+// The side panels in words, each heading with its value as the window shows them ("Level: 2"):
+// said when a value changes, at most once an event.
+void TForm1::sayPanels() {
+    SetSpokenText(kSpokenLevel, current_level_head->Caption() + " " + current_level->Caption());
+    SetSpokenText(kSpokenLeft, next_level_head->Caption() + " " + next_level->Caption());
 }

@@ -79,6 +79,7 @@ void TForm1::initApp(fw::TObject* /*Sender*/) {
 
     message_box_message->SetVisible(false);
     message_box->SetVisible(false);
+    sayPanels();
     appBg(1);
     beforeGame();
 }

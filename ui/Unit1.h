@@ -37,6 +37,7 @@ class TForm1 : public fw::TForm {
     void hideMessage();
     void beforeGame();
     void endGame();
+    void sayPanels();
     // Game flow.
     void pauseGame();
     void showHelp();

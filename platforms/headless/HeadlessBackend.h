@@ -1,5 +1,8 @@
 #pragma once
 #include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
@@ -21,6 +24,9 @@ class HeadlessBackend final : public Backend {
     std::optional<InputEvent> WaitEvent(std::int64_t timeoutUs) override;
     void Present(const Bitmap& frame) override { last_ = frame; }
     int RefreshHz() const override { return 60; }
+    void SpokenTextChanged(const std::string& part, const std::string& text) override {
+        spoken_.emplace_back(part, text);
+    }
 
     void Push(const InputEvent& ev) { queue_.push_back(ev); }
     bool IsOpen() const { return open_; }
@@ -30,6 +36,15 @@ class HeadlessBackend final : public Backend {
     bool HasIcon() const { return hasIcon_; }
     // The last presented frame, nullptr before the first.
     const Bitmap* LastFrame() const { return last_ ? &*last_ : nullptr; }
+    // Every change of the window's words passed on, in order: (part, text).
+    std::vector<std::pair<std::string, std::string>>& Spoken() { return spoken_; }
+    // What `part` says now: the last text passed on for it ("" before any).
+    std::string SpokenNow(const std::string& part) const {
+        for (auto it = spoken_.rbegin(); it != spoken_.rend(); ++it) {
+            if (it->first == part) return it->second;
+        }
+        return "";
+    }
 
   private:
     std::deque<InputEvent> queue_;
@@ -38,6 +53,7 @@ class HeadlessBackend final : public Backend {
     std::string caption_;
     int width_ = 0, height_ = 0;
     std::optional<Bitmap> last_;
+    std::vector<std::pair<std::string, std::string>> spoken_;
 };
 
 }  // namespace fw

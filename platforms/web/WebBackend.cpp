@@ -17,6 +17,10 @@ void WebBackend::SetClientSize(int width, int height) {
     web_set_design_size(width, height);
 }
 
+void WebBackend::SpokenTextChanged(const std::string& part, const std::string& text) {
+    web_say(part.c_str(), text.c_str());
+}
+
 void WebBackend::Present(const Bitmap& frame) {
     const PixelRect changed = canvas_.Update(frame);
     web_present(canvas_.Bytes(), canvas_.Width(), canvas_.Height(), changed.left, changed.top,

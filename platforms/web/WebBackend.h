@@ -20,6 +20,8 @@ class WebBackend final : public Backend {
     void Present(const Bitmap& frame) override;
     // The browser dropped the canvas's picture: the next frame is put whole.
     void CanvasLost() { canvas_.Forget(); }
+    // The window's words go to the page's text for assistive technology.
+    void SpokenTextChanged(const std::string& part, const std::string& text) override;
     // The browser paces frames itself, once per display refresh.
     int RefreshHz() const override { return 60; }
 

@@ -16,6 +16,9 @@ void web_request_frame();
 // Asks for one call of web_wake(ticket) after `delayMs` milliseconds (0: as soon as the page's
 // other tasks allow).
 void web_schedule_wake(int delayMs, std::uint32_t ticket);
+// The page's text for assistive technology: the window's part `part` ("message", "level",
+// "left") now says `text` (lines joined by CR LF; empty when the part shows nothing).
+void web_say(const char* part, const char* text);
 // Shows the one line of a fatal error on the page.
 void web_report_fatal(const char* line);
 

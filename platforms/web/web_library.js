@@ -336,6 +336,30 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The window's words in the page's live region (#said), one element for each part, so that a
+  // screen reader says what changed and only that. When the message goes, what shows beneath it,
+  // the panels, is said again: a screen reader reads the region as the task that changed it left
+  // it, so a panel that the same event changed is said once, with its new value.
+  web_say: function(part, text) {
+    var region = document.getElementById('said');
+    if (!region) return;
+    var name = UTF8ToString(part);
+    var said = region.querySelector('[data-part="' + name + '"]');
+    if (!said) {
+      said = document.createElement('p');
+      said.dataset.part = name;
+      said.setAttribute('aria-atomic', 'true');
+      region.appendChild(said);
+    }
+    var words = UTF8ToString(text).replace(/\r\n/g, '\n');
+    said.textContent = words;
+    if (name === 'message' && words === '') {
+      Array.prototype.forEach.call(region.children, function(other) {
+        if (other !== said) other.textContent = other.textContent;
+      });
+    }
+  },
+
   web_report_fatal: function(line) {
     var text = UTF8ToString(line);
     console.error(text);

@@ -127,6 +127,16 @@ class FlowTest : public GameTest {
         return std::nullopt;
     }
 
+    // The window's words passed on are what it paints: the message shown, or none, and each
+    // side panel's heading and value.
+    void expectWordsAsPainted() const {
+        const bool shown = form->message_box->Visible();
+        EXPECT_EQ(headless->SpokenNow("message"),
+                  shown ? form->message_box_message->Caption() : "");
+        EXPECT_EQ(headless->SpokenNow("level"), "Level: " + form->current_level->Caption());
+        EXPECT_EQ(headless->SpokenNow("left"), "Left: " + form->next_level->Caption());
+    }
+
     // The timers as each flow state has them between events: gravity runs while the game is
     // played, and the lock-delay pair too if the tetrimino rests.
     void expectTimersOf(State s, bool resting) const {
@@ -181,6 +191,7 @@ TEST_F(FlowTest, EveryStateAndKeyLeadsWhereTheFlowTableSays) {
                 const auto got = observed();
                 ASSERT_TRUE(got.has_value());
                 EXPECT_STREQ(Name(*got), Name(want));
+                expectWordsAsPainted();
                 // A new game brings a new tetrimino, falling; every other key keeps the lock
                 // delay as it was, across a pause too.
                 expectTimersOf(want, resting && key != fw::VK_RETURN);

@@ -6,6 +6,9 @@
 //              icon-192.png, icon-512.png
 //   #screen    the canvas of the game's window; its width and height attributes are the frame's
 //              size in frame pixels, so its pixels read back are the composed frame
+//   #said      the window's words for assistive technology, unseen: a polite live region of
+//              one <p data-part="..."> for each part the program names (message, level, left),
+//              each holding what that part of the picture shows, in the program's own words
 //   #message   a sentence for the user when the game cannot run (visible only then);
 //              <noscript> says the same when JavaScript is off
 //   #fullscreen  the button that enters and leaves full screen (F11 too, where the browser

@@ -2,6 +2,8 @@
 keyboard, the on-screen keys by a switch's click, the page's heading, description and names,
 and a phone's layout holding still as it loads."""
 
+import json
+
 import base
 from webdrive import website
 
@@ -181,3 +183,84 @@ class Accessibility(base.WebCase):
             setTimeout(() => done(seen), 100);
         })""", await_promise=True)
         self.assertEqual(shifts, [], "the page moved as it loaded (shift, what moved)")
+
+
+HELP_TEXT = "\n".join([
+    "F1 - close/hide help",
+    "Enter - start/restart game",
+    "Left Arrow - move tetrimino left",
+    "Right Arrow - move tetrimino right",
+    "Up Arrow - turn tetrimino right",
+    "Down Arror - soft drop",
+    "Ctrl - turn tetrimino left",
+    "Space - hard drop",
+    "Esc - pause/unpause game",
+])
+PROMPT = "press Enter to start"
+GAME_OVER = ("Game over!\nYou cleared 0 lines and reached level 1.\n"
+             "Press \"Enter\" to restart.")
+SAID = """Array.from(document.querySelectorAll('#said > p')).map(
+    (p) => [p.dataset.part, p.textContent])"""
+
+
+class WhatThePictureSays(base.WebCase):
+    """The live region that mirrors the picture's words, at each state of the game: in the
+    page in every engine, and in Chromium's accessibility tree as a screen reader gets it."""
+
+    def wait_said(self, message, level, left, what):
+        want = [["level", level], ["left", left], ["message", message]]
+        wanted = json.dumps(json.dumps(want, separators=(",", ":")))
+        self.page.wait_for("JSON.stringify(%s) === %s" % (SAID, wanted),
+                           "the live region saying %s: %s" % (what, want))
+        if base.ENGINE == "chromium":
+            self.assertEqual(self.tree_said(), [t for _, t in want if t],
+                             "%s: the live region in the accessibility tree" % what)
+
+    def tree_said(self):
+        """The texts of the live region's parts as Chromium's accessibility tree has them."""
+        document = self.page.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.page.call("DOM.querySelector", {"nodeId": document,
+                                                    "selector": "#said"})["nodeId"]
+        backend = self.page.call("DOM.describeNode", {"nodeId": node})["node"]["backendNodeId"]
+        nodes = {n["nodeId"]: n for n in self.page.call("Accessibility.getFullAXTree")["nodes"]}
+        region = [n for n in nodes.values() if n.get("backendDOMNodeId") == backend]
+        self.assertEqual(len(region), 1, "the live region is not in the accessibility tree")
+        live = {p["name"]: p["value"].get("value") for p in region[0].get("properties", [])}
+        self.assertEqual(live.get("live"), "polite", "the region is not a polite live region")
+
+        def text(node):
+            if node["role"]["value"] in ("StaticText", "LineBreak"):
+                return node["name"]["value"]
+            return "".join(text(nodes[c]) for c in node.get("childIds", []) if c in nodes)
+
+        return [text(nodes[c]) for c in region[0].get("childIds", []) if c in nodes]
+
+    def test_the_live_region_says_what_the_picture_shows(self):
+        self.game.open()
+        if base.ENGINE == "chromium":
+            canvas = [n for n in self.page.call("Accessibility.getFullAXTree")["nodes"]
+                      if n.get("role", {}).get("value") == "image"
+                      and n.get("name", {}).get("value") == "The game's window"]
+            self.assertEqual(len(canvas), 1, "no image named \"The game's window\" in the tree")
+            self.assertIn("Enter starts a new game",
+                          canvas[0].get("description", {}).get("value", ""),
+                          "the picture's description in the tree")
+        self.wait_said(PROMPT, "Level: 0", "Left: 0", "the start screen")
+        self.game.start()
+        self.wait_said("", "Level: 1", "Left: 4", "a game in play")
+        self.page.press("Escape")
+        self.wait_said("PAUSED", "Level: 1", "Left: 4", "the game paused")
+        self.page.press("F1")
+        self.wait_said(HELP_TEXT, "Level: 1", "Left: 4", "the help over the game")
+        self.page.press("F1")
+        self.wait_said("PAUSED", "Level: 1", "Left: 4", "the help closed over a paused game")
+        self.page.press("Escape")
+        self.wait_said("", "Level: 1", "Left: 4", "the game resumed")
+        # Dropped where they come in, the tetriminoes pile up in the middle columns and fill no
+        # row, until the pile reaches the top.
+        for _ in range(60):
+            if self.page.evaluate("document.querySelector('#said [data-part=message]')"
+                                  ".textContent !== ''"):
+                break
+            self.page.press("Space")
+        self.wait_said(GAME_OVER, "Level: 1", "Left: 4", "the game over")
