@@ -36,7 +36,6 @@ void Application::ShowMainForm() {
     window.icon = form->Icon().Width > 0 ? &form->Icon() : nullptr;
     backend_->OpenWindow(window);
     shown_ = form;
-    for (const auto& [part, text] : form->SpokenTexts()) backend_->SpokenTextChanged(part, text);
     form->DoActivate();
 }
 
@@ -76,6 +75,7 @@ bool Application::PresentIfDirty() {
         stats_.composeTotalUs += clock_.nowUs() - startUs;
         backend_->Present(frame);
     }
+    form->PassSpokenText(*backend_);
     ++stats_.framesPresented;
     const std::int64_t now = clock_.nowUs();
     stats_.presentTotalUs += now - startUs;

@@ -112,9 +112,10 @@ class Backend {
     // repeats themselves are the framework's, on the application's timers.
     virtual PadRepeatTiming PadRepeat() const { return kDefaultPadRepeat; }
     // What the window shows in words changed: `part` (a name the form gives it, such as
-    // "message") now says `text`, empty when it shows nothing. Called as it changes, never
-    // again for the same text. For a platform that passes the words to assistive technology
-    // (the browser's page, to a screen reader); the others ignore them.
+    // "message") now says `text`, empty when it shows nothing. Called after the frame that
+    // shows the change is presented, never again for the same text. For a platform that passes
+    // the words to assistive technology (the browser's page, to a screen reader); the others
+    // ignore them.
     virtual void SpokenTextChanged(const std::string& /*part*/, const std::string& /*text*/) {}
 };
 

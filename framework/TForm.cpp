@@ -26,15 +26,21 @@ void TForm::SetIcon(const TIcon& icon) {
 
 void TForm::SetSpokenText(const std::string& part, const std::string& text) {
     auto said = std::find_if(spoken_.begin(), spoken_.end(),
-                             [&part](const auto& p) { return p.first == part; });
+                             [&part](const Spoken& s) { return s.part == part; });
     if (said == spoken_.end()) {
-        spoken_.emplace_back(part, text);
-    } else if (said->second == text) {
-        return;
+        spoken_.push_back(Spoken{part, text, "", false});
     } else {
-        said->second = text;
+        said->text = text;
     }
-    if (app_.IsShown(*this)) app_.GetBackend().SpokenTextChanged(part, text);
+}
+
+void TForm::PassSpokenText(Backend& backend) {
+    for (Spoken& s : spoken_) {
+        if (s.everPassed && s.passed == s.text) continue;
+        s.passed = s.text;
+        s.everPassed = true;
+        backend.SpokenTextChanged(s.part, s.text);
+    }
 }
 
 void TForm::SetClientWidth(int w) {

@@ -13,6 +13,7 @@
 namespace fw {
 
 class Application;
+class Backend;
 
 enum TFormBorderStyle { bsSingle, bsSizeable };
 
@@ -49,10 +50,12 @@ class TForm : public TControl {
     void SetIcon(const TIcon& icon);
     const TIcon& Icon() const { return icon_; }
     // The window's words for assistive technology: what each `part` of it says, in the words it
-    // paints there (empty when the part shows nothing). Passed to the backend when the text
-    // changes, and all of it when the window opens; the same text again passes nothing.
+    // paints there (empty when the part shows nothing).
     void SetSpokenText(const std::string& part, const std::string& text);
-    const std::vector<std::pair<std::string, std::string>>& SpokenTexts() const { return spoken_; }
+    // Passes to `backend` each part whose text differs from what was passed last. Called with
+    // each frame presented, so the words go with the picture that shows them: a text shown and
+    // replaced within one event is never passed, nor the same text twice.
+    void PassSpokenText(Backend& backend);
 
     // Width() and Height() are the client size; these add the frame.
     int ClientWidth() const { return TControl::Width(); }
@@ -98,7 +101,11 @@ class TForm : public TControl {
     bool keyPreview_ = false;
     bool doubleBuffered_ = false;
     TIcon icon_;
-    std::vector<std::pair<std::string, std::string>> spoken_;
+    struct Spoken {
+        std::string part, text, passed;
+        bool everPassed = false;
+    };
+    std::vector<Spoken> spoken_;
     bool dirty_ = true;
     Bitmap frame_;
 };

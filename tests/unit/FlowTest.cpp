@@ -127,9 +127,10 @@ class FlowTest : public GameTest {
         return std::nullopt;
     }
 
-    // The window's words passed on are what it paints: the message shown, or none, and each
-    // side panel's heading and value.
-    void expectWordsAsPainted() const {
+    // The window's words passed on with a frame are what it paints: the message shown, or
+    // none, and each side panel's heading and value.
+    void expectWordsAsPainted() {
+        app->PresentIfDirty();
         const bool shown = form->message_box->Visible();
         EXPECT_EQ(headless->SpokenNow("message"),
                   shown ? form->message_box_message->Caption() : "");

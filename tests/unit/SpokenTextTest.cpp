@@ -12,8 +12,9 @@ using Said = std::vector<std::pair<std::string, std::string>>;
 
 class SpokenTextTest : public GameTest {
   protected:
-    // What was passed on since the last call.
+    // What was passed on since the last call, with a frame presented now.
     Said said() {
+        app->PresentIfDirty();
         Said all = std::move(headless->Spoken());
         headless->Spoken().clear();
         return all;
@@ -21,7 +22,8 @@ class SpokenTextTest : public GameTest {
 };
 
 TEST_F(SpokenTextTest, TheOpenedWindowSaysItsPanelsAndThePromptOnce) {
-    // Created and then shown, the start-up ran twice: the words pass once, as the window opens.
+    // Created and then shown, the start-up ran twice: the words pass once, with the first
+    // frame.
     EXPECT_EQ(
         said(),
         (Said{{"level", "Level: 0"}, {"left", "Left: 0"}, {"message", "press Enter to start"}}));
@@ -30,20 +32,27 @@ TEST_F(SpokenTextTest, TheOpenedWindowSaysItsPanelsAndThePromptOnce) {
 TEST_F(SpokenTextTest, EachMessageIsSaidInTheGamesOwnWords) {
     said();
     startGame(1);
-    EXPECT_EQ(said(), (Said{{"message", ""}, {"level", "Level: 1"}, {"left", "Left: 4"}}));
-    press(fw::VK_ESCAPE);
-    EXPECT_EQ(said(), (Said{{"message", kPausedText}}));
+    EXPECT_EQ(said(), (Said{{"level", "Level: 1"}, {"left", "Left: 4"}, {"message", ""}}));
     press(fw::VK_F1);
     EXPECT_EQ(said(), (Said{{"message", kHelpText}}));
     press(fw::VK_F1);
     EXPECT_EQ(said(), (Said{{"message", ""}}));
-    // The same panels at the next new game: only the message goes.
+    press(fw::VK_ESCAPE);
+    EXPECT_EQ(said(), (Said{{"message", kPausedText}}));
+    // F1 in a pause resumes the game, then shows the help over it; F1 again pauses.
+    press(fw::VK_F1);
+    EXPECT_EQ(said(), (Said{{"message", kHelpText}}));
+    press(fw::VK_F1);
+    EXPECT_EQ(said(), (Said{{"message", kPausedText}}));
+    press(fw::VK_ESCAPE);
+    EXPECT_EQ(said(), (Said{{"message", ""}}));
+    // A new game in play, the panels as they were: the words have not changed.
     startGame(1);
     EXPECT_EQ(said(), Said{});
+    // Help shown and closed between two frames: nothing was seen, nothing is said.
     press(fw::VK_F1);
-    said();
     press(fw::VK_F1);
-    EXPECT_EQ(said(), (Said{{"message", ""}}));
+    EXPECT_EQ(said(), Said{});
 }
 
 TEST_F(SpokenTextTest, TicksAndMovesSayNothing) {

@@ -1,6 +1,7 @@
-"""The page for players who do not play by sight or by a pointer: its page controls from the
-keyboard, the on-screen keys by a switch's click, the page's heading, description and names,
-and a phone's layout holding still as it loads."""
+"""The page for players who do not play by sight or by a pointer: what the picture says in the
+page's live region (and Chromium's accessibility tree), its page controls from the keyboard,
+the on-screen keys by a switch's click, the page's heading, description and names, and a
+phone's layout holding still as it loads."""
 
 import json
 
@@ -213,7 +214,7 @@ class WhatThePictureSays(base.WebCase):
         self.page.wait_for("JSON.stringify(%s) === %s" % (SAID, wanted),
                            "the live region saying %s: %s" % (what, want))
         if base.ENGINE == "chromium":
-            self.assertEqual(self.tree_said(), [t for _, t in want if t],
+            self.assertEqual(self.tree_said(), [t for _, t in want],
                              "%s: the live region in the accessibility tree" % what)
 
     def tree_said(self):
