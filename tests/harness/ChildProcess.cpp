@@ -116,7 +116,12 @@ ChildProcess::ChildProcess(const Options& options) {
         dup2(err, 2);
         int firstToClose = 3;
         if (options.passFd >= 0) {
-            dup2(options.passFd, 3);
+            // dup2 onto itself keeps close-on-exec: a descriptor that already is 3 is kept so.
+            if (options.passFd == 3) {
+                fcntl(3, F_SETFD, 0);
+            } else {
+                dup2(options.passFd, 3);
+            }
             firstToClose = 4;
         }
         for (int fd = firstToClose; fd < 1024; ++fd) close(fd);
