@@ -13,9 +13,11 @@ build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfo
 # chromium, firefox-esr and webkit2gtk-driver (with WebKitGTK's MiniBrowser): the browser build
 # played in three engines, over DevTools, Marionette and WebDriver; MiniBrowser draws through
 # EGL with Mesa's software driver under Xvfb. wayland-protocols: xdg-shell for the benchmark's
-# wayland-client floor program.
+# wayland-client floor program. fuse3 and libfuse3-dev: the virtual game pad (tools/vpad), an
+# evdev node served from a FUSE file for SDL's own Linux joystick backend.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
-    weston chromium firefox-esr webkit2gtk-driver libegl1 libegl-mesa0 libgl1-mesa-dri wayland-protocols)
+    weston chromium firefox-esr webkit2gtk-driver libegl1 libegl-mesa0 libgl1-mesa-dri wayland-protocols
+    fuse3 libfuse3-dev)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.
