@@ -3,8 +3,9 @@
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
-// The new-game reset. Leaves the help flag, the remembered timer states, the tetrimino colour,
-// the background colour and the palette as they were; no timer runs when it returns.
+// The new-game reset; no controller has played the new game yet. Leaves the help flag, the
+// remembered timer states, the tetrimino colour, the background colour and the palette as they
+// were; no timer runs when it returns.
 void TForm1::initMatrix() {
     if (game.gamePaused == 1) pauseGame();
     hideMessage();
@@ -36,6 +37,7 @@ void TForm1::initMatrix() {
     next_level->SetCaption(fw::IntToStr(game.levelGoal - game.levelLines));
     sayPanels();
     SetKeyPreview(true);
+    controller.playedGame.clear();
 }
 
 // The pause toggle. Resuming starts each timer with a fresh full countdown; the lock-delay

@@ -8,7 +8,17 @@
 namespace fw {
 
 Application::Application(std::unique_ptr<Backend> backend, Clock& clock)
-    : backend_(std::move(backend)), clock_(clock), timers_(clock) {}
+    : backend_(std::move(backend)),
+      clock_(clock),
+      timers_(clock),
+      pads_(
+          timers_, [this] { return backend_->PadRepeat(); },
+          [this](const PadPress& press) {
+              if (TForm* form = MainForm()) form->DoPadButton(press);
+          },
+          [this](int pad) {
+              if (TForm* form = MainForm()) form->DoPadRemoved(pad);
+          }) {}
 
 Application::~Application() {
     while (!forms_.empty()) {
@@ -84,6 +94,10 @@ bool Application::PresentIfDirty() {
         stats_.keyLatencyUs[stats_.keysMeasured++ % Stats::kLatencySamples] = now - pendingKeyUs_;
         pendingKeyUs_ = -1;
     }
+    if (pendingPadUs_ >= 0) {
+        stats_.padLatencyUs[stats_.padsMeasured++ % Stats::kLatencySamples] = now - pendingPadUs_;
+        pendingPadUs_ = -1;
+    }
     return true;
 }
 
@@ -109,9 +123,16 @@ void Application::Handle(const InputEvent& ev) {
         case InputEvent::Kind::FocusLost:
         case InputEvent::Kind::PadAdded:
         case InputEvent::Kind::PadRemoved:
+            pads_.Handle(ev);
+            break;
         case InputEvent::Kind::PadButtonDown:
         case InputEvent::Kind::PadButtonUp:
         case InputEvent::Kind::PadAxisMoved:
+            pads_.Handle(ev);
+            // Timed as keys are, until the present that shows what the event changed.
+            if (ev.timestampUs > 0 && pendingPadUs_ < 0 && MainForm() && MainForm()->NeedsPaint()) {
+                pendingPadUs_ = ev.timestampUs;
+            }
             break;
     }
 }

@@ -12,6 +12,7 @@
 #include "framework/Backend.h"
 #include "framework/Clock.h"
 #include "framework/Keys.h"
+#include "framework/Pads.h"
 #include "framework/TForm.h"
 #include "framework/TimerService.h"
 
@@ -44,6 +45,9 @@ class Application {
         static constexpr std::size_t kLatencySamples = 1024;
         std::array<std::int64_t, kLatencySamples> keyLatencyUs{};
         std::uint64_t keysMeasured = 0;
+        // The same for controller events (a button or the stick) that changed the window.
+        std::array<std::int64_t, kLatencySamples> padLatencyUs{};
+        std::uint64_t padsMeasured = 0;
     };
 
     Application(std::unique_ptr<Backend> backend, Clock& clock);
@@ -112,6 +116,8 @@ class Application {
 
     Backend& GetBackend() const { return *backend_; }
     TimerService& Timers() { return timers_; }
+    // The controllers, whose presses go to the main form (TForm::OnPadButton).
+    Pads& GetPads() { return pads_; }
     const Clock& GetClock() const { return clock_; }
     const Stats& GetStats() const { return stats_; }
 
@@ -124,6 +130,7 @@ class Application {
     std::unique_ptr<Backend> backend_;
     Clock& clock_;
     TimerService timers_;
+    Pads pads_;
     std::vector<Owned> forms_;
     const TForm* shown_ = nullptr;
     bool terminated_ = false;
@@ -131,6 +138,7 @@ class Application {
     std::int64_t framePeriodUs_ = 1'000'000 / 60;
     std::int64_t lastPresentUs_ = std::numeric_limits<std::int64_t>::min() / 2;
     std::int64_t pendingKeyUs_ = -1;  // timestamp of the oldest key not yet shown, or -1
+    std::int64_t pendingPadUs_ = -1;  // the same for controller events
 };
 
 }  // namespace fw

@@ -102,4 +102,12 @@ void TForm::DoKeyDown(std::uint16_t key, TShiftState shift) {
     if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 
+void TForm::DoPadButton(const PadPress& press) {
+    if (OnPadButton) OnPadButton(this, press);
+}
+
+void TForm::DoPadRemoved(int pad) {
+    if (OnPadRemoved) OnPadRemoved(this, pad);
+}
+
 }  // namespace fw

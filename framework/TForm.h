@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/Keys.h"
+#include "framework/Pad.h"
 #include "framework/TControl.h"
 #include "framework/TIcon.h"
 
@@ -74,6 +75,10 @@ class TForm : public TControl {
     std::function<void(TObject* sender)> OnCreate;
     std::function<void(TObject* sender)> OnActivate;
     std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)> OnKeyDown;
+    // A controller's press, repeat, release or cancel (Pads), and a controller gone away,
+    // after the cancels of what it held.
+    std::function<void(TObject* sender, const PadPress& press)> OnPadButton;
+    std::function<void(TObject* sender, int pad)> OnPadRemoved;
 
     // Composition: whether anything changed since the last frame, and the frame itself: in a
     // picture of the form's own, or in place in `target` (of FrameWidth x FrameHeight), whose
@@ -89,6 +94,8 @@ class TForm : public TControl {
     void DoCreate();
     void DoActivate();
     void DoKeyDown(std::uint16_t key, TShiftState shift);
+    void DoPadButton(const PadPress& press);
+    void DoPadRemoved(int pad);
 
   protected:
     void RootInvalidated() override { dirty_ = true; }

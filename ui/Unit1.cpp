@@ -50,4 +50,7 @@ TForm1::TForm1(fw::Application& app) : fw::TForm(app) {
     OnKeyDown = [this](fw::TObject* s, std::uint16_t& key, fw::TShiftState shift) {
         catchKey(s, key, shift);
     };
+    OnPadButton = [this](fw::TObject* s, const fw::PadPress& press) { catchPad(s, press); };
+    OnPadRemoved = [this](fw::TObject* s, int pad) { padRemoved(s, pad); };
+    app.GetPads().SetRepeating(RepeatingPadControls());
 }

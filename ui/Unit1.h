@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "control/Controller.h"
 #include "framework/TForm.h"
 #include "framework/TImage.h"
 #include "framework/TLabel.h"
@@ -61,6 +62,10 @@ class TForm1 : public fw::TForm {
     void timerUpdMatrix(fw::TObject* Sender);
     void timerTtmFall(fw::TObject* Sender);
     void catchKey(fw::TObject* Sender, std::uint16_t& Key, fw::TShiftState Shift);
+    // Controllers.
+    void catchPad(fw::TObject* Sender, const fw::PadPress& Press);
+    void padRemoved(fw::TObject* Sender, int Pad);
+    ControllerState controller;
 };
 
 // The one window, set before its construction begins.

@@ -39,6 +39,12 @@ class PlatformProbe {
     virtual bool PrepareKeys(fw::Application& /*app*/) { return false; }
     // Presses and releases the left (or else the right) arrow key.
     virtual void PressArrow(bool /*left*/) {}
+    // Attaches a controller through the platform's own controller path (a virtual pad), once
+    // the key phases are done. False where the platform has none; the controller's phases are
+    // then left out. The phases wait for the application to see it (Pads::Attached).
+    virtual bool AttachPad(fw::Application& /*app*/) { return false; }
+    // Presses and releases the attached controller's d-pad left (or else right).
+    virtual void PressPad(bool /*left*/) {}
 };
 
 struct LoopSettings {
@@ -50,8 +56,10 @@ struct LoopSettings {
 
 // Opens the program's window on this platform (fw::MakePlatformBackend) and measures, in its
 // own loop and on its one UI thread: idle CPU on the start screen and in pause; key press to
-// presented frame at level 1 (where keys can be sent); and at 1 ms gravity: ticks delivered,
-// frames presented, CPU, tick lateness, key press to presented frame. Returns once done.
+// presented frame at level 1 (where keys can be sent); where a controller can be attached, idle
+// CPU in pause with it attached and untouched, and its press to presented frame at level 1; and
+// at 1 ms gravity: ticks delivered, frames presented, CPU, tick lateness, key press to
+// presented frame. Returns once done.
 void RunLoopPhases(const LoopSettings& settings, PlatformProbe& probe);
 
 // The moments of a start-up, in microseconds from the launch of the process (-1: not known):

@@ -1,6 +1,7 @@
 // The phases of the loop benchmark, each run from ticks of one conductor timer of the loop
 // itself, so that everything stays on the one UI thread.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kKeyIntervalMs = 100;
 constexpr int kLevel1Keys = 50;
+constexpr int kPadWaitMs = 50;
+constexpr int kPadWaitTries = 100;
 
 class LoopPhases {
   public:
@@ -53,7 +56,15 @@ class LoopPhases {
     }
 
   private:
-    enum class Phase { StartScreen, Pause, Level1Keys, FastGravity };
+    enum class Phase {
+        StartScreen,
+        Pause,
+        Level1Keys,
+        PadAttach,
+        PadPause,
+        Level1Pad,
+        FastGravity
+    };
 
     const char* Prefix() const { return settings_.prefix.c_str(); }
 
@@ -67,6 +78,7 @@ class LoopPhases {
         framesAtStart_ = app_.GetStats().framesPresented;
         presentUsAtStart_ = app_.GetStats().presentTotalUs;
         keysBefore_ = app_.GetStats().keysMeasured;
+        padsBefore_ = app_.GetStats().padsMeasured;
         sent_ = 0;
     }
     std::int64_t OthersCpuUs() const {
@@ -79,6 +91,12 @@ class LoopPhases {
     double PhaseCpuPercent() const {
         return 100.0 * static_cast<double>(probe_.ProcessCpuUs() - phaseCpuUs_) /
                static_cast<double>(clock_.nowUs() - phaseStartUs_);
+    }
+    void ReportIdle(const char* where, const char* figure) {
+        const double cpu = PhaseCpuPercent();
+        std::printf("%s: idle CPU %s over %.1f s: %.3f %% (< 0.5 %%: %s)\n", Prefix(), where,
+                    PhaseSeconds(), cpu, Verdict(cpu < 0.5));
+        Figure(figure, cpu);
     }
     // The threads other than the UI thread, and the part of the processor time they took.
     void ReportThreads(const char* phase, const char* figure) {
@@ -93,14 +111,22 @@ class LoopPhases {
     }
     void ReportKeys(const char* what, const char* figure) {
         const auto& st = app_.GetStats();
+        ReportLatency("key", what, figure, st.keyLatencyUs, keysBefore_, st.keysMeasured);
+    }
+    void ReportPads(const char* what, const char* figure) {
+        const auto& st = app_.GetStats();
+        ReportLatency("controller", what, figure, st.padLatencyUs, padsBefore_, st.padsMeasured);
+    }
+    void ReportLatency(const char* source, const char* what, const char* figure,
+                       const std::array<std::int64_t, fw::Application::Stats::kLatencySamples>& us,
+                       std::uint64_t from, std::uint64_t to) {
         std::vector<std::int64_t> v;
-        for (std::uint64_t i = keysBefore_; i < st.keysMeasured; ++i) {
-            v.push_back(st.keyLatencyUs[i % fw::Application::Stats::kLatencySamples]);
-        }
+        for (std::uint64_t i = from; i < to; ++i) v.push_back(us[i % us.size()]);
         std::printf(
-            "%s: key press to presented frame (%s): median %.2f ms, p99 %.2f ms over %zu"
-            " keys\n",
-            Prefix(), what, Percentile(v, 0.5) / 1000, Percentile(v, 0.99) / 1000, v.size());
+            "%s: %s press to presented frame (%s): median %.2f ms, p99 %.2f ms over %zu"
+            " presses\n",
+            Prefix(), source, what, Percentile(v, 0.5) / 1000, Percentile(v, 0.99) / 1000,
+            v.size());
         Figure(figure, v.empty() ? -1 : Percentile(v, 0.5) / 1000);
     }
     void Key(std::uint16_t vk) {
@@ -112,6 +138,21 @@ class LoopPhases {
         if (sent_ >= keys) return true;
         probe_.PressArrow(sent_++ % 2 == 0);
         return false;
+    }
+    // The same with the controller's d-pad.
+    bool SendNextPad(int presses) {
+        if (sent_ >= presses) return true;
+        probe_.PressPad(sent_++ % 2 == 0);
+        return false;
+    }
+    // The controller's phases follow where the platform can attach one, else the 1 ms gravity.
+    void BeginPads() {
+        if (!probe_.AttachPad(app_)) {
+            BeginFastGravity();
+            return;
+        }
+        phase_ = Phase::PadAttach;
+        BeginPhase(kPadWaitMs);
     }
     // A new game at level 13; with keys, an arrow key every 100 ms through the phase.
     void BeginFastGravity() {
@@ -127,11 +168,7 @@ class LoopPhases {
     void Step() {
         switch (phase_) {
             case Phase::StartScreen: {
-                const double cpu = PhaseCpuPercent();
-                std::printf(
-                    "%s: idle CPU on the start screen over %.1f s: %.3f %% (< 0.5 %%: %s)\n",
-                    Prefix(), PhaseSeconds(), cpu, Verdict(cpu < 0.5));
-                Figure("idle_start_pct", cpu);
+                ReportIdle("on the start screen", "idle_start_pct");
                 ReportThreads("start screen", "threads_idle_pct");
                 Key(fw::VK_RETURN);
                 Key(fw::VK_ESCAPE);
@@ -140,12 +177,9 @@ class LoopPhases {
                 break;
             }
             case Phase::Pause: {
-                const double cpu = PhaseCpuPercent();
-                std::printf("%s: idle CPU in pause over %.1f s: %.3f %% (< 0.5 %%: %s)\n", Prefix(),
-                            PhaseSeconds(), cpu, Verdict(cpu < 0.5));
-                Figure("idle_pause_pct", cpu);
+                ReportIdle("in pause", "idle_pause_pct");
                 if (!sendsKeys_) {
-                    BeginFastGravity();
+                    BeginPads();
                     break;
                 }
                 Key(fw::VK_RETURN);  // a new game, at level 1
@@ -156,6 +190,33 @@ class LoopPhases {
             case Phase::Level1Keys:  // a key every 100 ms for 5 s
                 if (!SendNextKey(kLevel1Keys)) break;
                 ReportKeys("level 1", "key_level1_ms");
+                BeginPads();
+                break;
+            case Phase::PadAttach:  // until the game has the controller, then idle in pause
+                if (app_.GetPads().Attached() == 0) {
+                    if (sent_++ < kPadWaitTries) break;
+                    std::printf(
+                        "%s: the controller attached was never seen; no controller "
+                        "figures\n",
+                        Prefix());
+                    BeginFastGravity();
+                    break;
+                }
+                if (game.gamePaused != 1) Key(fw::VK_ESCAPE);
+                phase_ = Phase::PadPause;
+                BeginPhase(settings_.phaseMs);
+                break;
+            case Phase::PadPause: {
+                ReportIdle("in pause, a controller attached and untouched", "idle_pad_pct");
+                ReportThreads("in pause with a controller", "threads_pad_pct");
+                Key(fw::VK_RETURN);
+                phase_ = Phase::Level1Pad;
+                BeginPhase(kKeyIntervalMs);
+                break;
+            }
+            case Phase::Level1Pad:  // a d-pad press every 100 ms for 5 s
+                if (!SendNextPad(kLevel1Keys)) break;
+                ReportPads("level 1", "pad_level1_ms");
                 BeginFastGravity();
                 break;
             case Phase::FastGravity:
@@ -216,6 +277,7 @@ class LoopPhases {
     std::uint64_t framesAtStart_ = 0;
     std::int64_t presentUsAtStart_ = 0;
     std::uint64_t keysBefore_ = 0;
+    std::uint64_t padsBefore_ = 0;
     int sent_ = 0;
     bool measuringTicks_ = false;
     std::uint64_t ticks_ = 0;

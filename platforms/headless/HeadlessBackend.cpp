@@ -8,6 +8,7 @@ void HeadlessBackend::OpenWindow(const WindowSpec& window) {
     width_ = window.clientWidth;
     height_ = window.clientHeight;
     hasIcon_ = window.icon != nullptr;
+    queue_.push_front(InputEvent{InputEvent::Kind::FocusGained});
 }
 
 void HeadlessBackend::SetClientSize(int width, int height) {

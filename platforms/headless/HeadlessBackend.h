@@ -10,7 +10,8 @@
 namespace fw {
 
 // A backend with no display: events come from a queue the caller fills, and each presented
-// frame is kept so that its pixels can be read.
+// frame is kept so that its pixels can be read. Its window has the focus as it opens: a
+// FocusGained is queued then, ahead of anything queued before.
 class HeadlessBackend final : public Backend {
   public:
     HeadlessBackend() = default;
@@ -27,6 +28,8 @@ class HeadlessBackend final : public Backend {
     void SpokenTextChanged(const std::string& part, const std::string& text) override {
         spoken_.emplace_back(part, text);
     }
+    PadRepeatTiming PadRepeat() const override { return padRepeat_; }
+    void SetPadRepeat(PadRepeatTiming timing) { padRepeat_ = timing; }
 
     void Push(const InputEvent& ev) { queue_.push_back(ev); }
     bool IsOpen() const { return open_; }
@@ -54,6 +57,7 @@ class HeadlessBackend final : public Backend {
     int width_ = 0, height_ = 0;
     std::optional<Bitmap> last_;
     std::vector<std::pair<std::string, std::string>> spoken_;
+    PadRepeatTiming padRepeat_ = kDefaultPadRepeat;
 };
 
 }  // namespace fw

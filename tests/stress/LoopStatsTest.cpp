@@ -42,6 +42,11 @@ struct LoopRun {
     void Key(std::uint16_t vk, std::int64_t timestampUs) {
         backend->Push({fw::InputEvent::Kind::KeyDown, vk, timestampUs});
     }
+    void Pad(fw::InputEvent::Kind kind, fw::PadButton button, std::int64_t timestampUs) {
+        fw::InputEvent ev{kind, 0, timestampUs};
+        ev.button = button;
+        backend->Push(ev);
+    }
 };
 
 TEST(LoopStats, KeysThatChangeTheWindowAreTimedToThePresentThatShowsThem) {
@@ -61,6 +66,23 @@ TEST(LoopStats, KeysThatChangeTheWindowAreTimedToThePresentThatShowsThem) {
     EXPECT_LE(st.keyLatencyUs[0], 1'000'000 / 60 + 2000);
     EXPECT_EQ(st.framesPresented, 2u);
     EXPECT_GT(st.presentTotalUs, 0);
+}
+
+TEST(LoopStats, ControllerPressesThatChangeTheWindowAreTimedAsKeysAre) {
+    LoopRun run;
+    using Kind = fw::InputEvent::Kind;
+    // Back shows the help as it is let go; the guide button changes nothing and is not timed.
+    run.Pad(Kind::PadButtonDown, fw::PadButton::Guide, 1000);
+    run.Pad(Kind::PadButtonUp, fw::PadButton::Guide, 1500);
+    run.Pad(Kind::PadButtonDown, fw::PadButton::Back, 2000);
+    run.Pad(Kind::PadButtonUp, fw::PadButton::Back, 3000);
+    run.app->Run();
+    const auto& st = run.app->GetStats();
+    ASSERT_EQ(st.padsMeasured, 1u);
+    EXPECT_EQ(st.keysMeasured, 0u);
+    EXPECT_GT(st.padLatencyUs[0], 0);
+    EXPECT_LE(st.padLatencyUs[0], 1'000'000 / 60 + 2000);
+    EXPECT_EQ(game.helpShown, 1);
 }
 
 TEST(LoopStats, KeysWithoutATimestampAreNotTimed) {
