@@ -161,6 +161,7 @@ build-web: deps configure ## build the browser's static site into build-web/
 	@scripts/install-deps.sh web
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target make_icons
 	@./$(BUILD_DIR)/tools/make_icons $(WEB_DIR)/icons 192 512
+	@./$(BUILD_DIR)/tools/make_icons --maskable $(WEB_DIR)/icons 512
 	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE) \
 		-DBLOCKFALL_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
 		-DBLOCKFALL_WEB_ICON_DIR=$(CURDIR)/$(WEB_DIR)/icons >/dev/null
@@ -171,10 +172,11 @@ serve-web: build-web ## serve the site on 127.0.0.1 (WEB_PORT, 8000)
 	@echo "Serving $(WEB_SITE_DIR) at http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends)"
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_SITE_DIR) $(WEB_PORT)
 
-# docs/phone-portrait.png and docs/phone-landscape.png, for the README, taken from the site by
-# the browser tests' tooling.
+# docs/phone-portrait.png and docs/phone-landscape.png, for the README, and docs/desktop-wide.png,
+# taken from the site by the browser tests' tooling; the first and the last are the install card's
+# screenshots too (the site's manifest names them with their sizes).
 .PHONY: phone-shots
-phone-shots: build-web ## save pictures of the page on a phone, portrait and landscape, in docs/
+phone-shots: build-web ## save pictures of the page on a phone and on a desktop, in docs/
 	PYTHONPATH=tools python3 platforms/web/tests/e2e/phone_shots.py --site $(WEB_SITE_DIR) --out docs
 
 build-web-tests: test-deps ## build the platform-free tests for the browser, to run under node

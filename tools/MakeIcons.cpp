@@ -3,6 +3,9 @@
 //
 //   make_icons DIR SIZE...   writes DIR/<SIZE>x<SIZE>/apps/blockfall.png for each SIZE, which
 //                            must be a whole multiple of the icon's own size
+//   make_icons --maskable DIR SIZE...
+//                            writes DIR/<SIZE>x<SIZE>/apps/blockfall-maskable.png: the icon
+//                            inside the safe zone of a mask, on the form's sky blue
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -10,11 +13,17 @@
 #include <string_view>
 
 #include "IconRaster.h"
+#include "framework/Colors.h"
 #include "ui/Icon.h"
 
 int main(int argc, char** argv) {
+    const bool maskable = argc > 1 && std::string_view(argv[1]) == "--maskable";
+    if (maskable) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::cerr << "usage: make_icons DIR SIZE...\n";
+        std::cerr << "usage: make_icons [--maskable] DIR SIZE...\n";
         return 2;
     }
     const fw::TIcon& icon = BlockfallIcon();
@@ -28,13 +37,14 @@ int main(int argc, char** argv) {
         int size = 0;
         const auto [end, err] = std::from_chars(arg.data(), arg.data() + arg.size(), size);
         if (err != std::errc{} || end != arg.data() + arg.size() || size <= 0 ||
-            size % icon.Width != 0) {
+            (!maskable && size % icon.Width != 0)) {
             std::cerr << "make_icons: " << arg << " is not a whole multiple of the icon's "
                       << icon.Width << " pixels\n";
             return 2;
         }
         const std::string name = std::to_string(size) + "x" + std::to_string(size);
-        const std::filesystem::path file = dir / name / "apps" / "blockfall.png";
+        const std::filesystem::path file =
+            dir / name / "apps" / (maskable ? "blockfall-maskable.png" : "blockfall.png");
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
         if (ec) {
@@ -43,7 +53,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string error;
-        if (!WritePng(file.string(), IconToRgba(icon, size / icon.Width), &error)) {
+        const RgbaPicture picture = maskable ? MaskableIconToRgba(icon, size, fw::clSkyBlue)
+                                             : IconToRgba(icon, size / icon.Width);
+        if (!WritePng(file.string(), picture, &error)) {
             std::cerr << "make_icons: cannot write " << file << ": " << error << '\n';
             return 1;
         }

@@ -1,6 +1,9 @@
 # Copies the site's files into SITE and writes its service worker, whose cache takes its name
 # from the files' contents: a new build replaces what a visitor's browser keeps.
-#   cmake -DSITE=dir -DFILES=a;b -DICONS=icon-192;icon-512 -DWORKER=sw.js -P AssembleSite.cmake
+# Pictures the site shows only outside its pages (SHOTS: the install card's) are copied and not
+# kept.
+#   cmake -DSITE=dir -DFILES=a;b -DICONS=icon-192;icon-512 -DSHOTS=a.png -DWORKER=sw.js
+#         -P AssembleSite.cmake
 file(MAKE_DIRECTORY ${SITE})
 set(names "./")
 set(digest "")
@@ -13,10 +16,10 @@ foreach(file IN LISTS FILES)
 endforeach()
 if(ICONS)
     foreach(icon IN LISTS ICONS)
-        if(NOT icon MATCHES "/([0-9]+)x[0-9]+/apps/blockfall.png$")
+        if(NOT icon MATCHES "/([0-9]+)x[0-9]+/apps/blockfall(-maskable)?\\.png$")
             message(FATAL_ERROR "not an icon of make_icons: ${icon}")
         endif()
-        set(name icon-${CMAKE_MATCH_1}.png)
+        set(name icon${CMAKE_MATCH_2}-${CMAKE_MATCH_1}.png)
         file(COPY_FILE ${icon} ${SITE}/${name} ONLY_IF_DIFFERENT)
         file(SHA256 ${icon} sum)
         string(APPEND digest ${sum})
@@ -25,6 +28,10 @@ if(ICONS)
 else()
     message(WARNING "the site has no icons: configure with BLOCKFALL_WEB_ICON_DIR (make build-web does)")
 endif()
+foreach(shot IN LISTS SHOTS)
+    get_filename_component(name ${shot} NAME)
+    file(COPY_FILE ${shot} ${SITE}/${name} ONLY_IF_DIFFERENT)
+endforeach()
 string(SHA256 hash "${digest}")
 string(SUBSTRING ${hash} 0 16 hash)
 list(JOIN names "', '" quoted)

@@ -42,13 +42,20 @@ if(BLOCKFALL_WEB_ICON_DIR)
     foreach(size IN ITEMS 192 512)
         list(APPEND site_icons ${BLOCKFALL_WEB_ICON_DIR}/${size}x${size}/apps/blockfall.png)
     endforeach()
+    list(APPEND site_icons ${BLOCKFALL_WEB_ICON_DIR}/512x512/apps/blockfall-maskable.png)
 endif()
+# The install card's pictures, which the manifest names with their sizes: taken by
+# `make phone-shots`, kept in docs/, and left out of what the service worker keeps.
+set(site_shots ${PROJECT_SOURCE_DIR}/docs/phone-portrait.png
+               ${PROJECT_SOURCE_DIR}/docs/desktop-wide.png)
 add_custom_target(web_site ALL
     COMMAND ${CMAKE_COMMAND} -DSITE=${BLOCKFALL_WEB_SITE_DIR}
             "-DFILES=${site_sources};${site_fonts};$<TARGET_FILE:blockfall>;$<TARGET_FILE_DIR:blockfall>/blockfall.wasm"
-            "-DICONS=${site_icons}" -DWORKER=${CMAKE_CURRENT_LIST_DIR}/site/sw.js
+            "-DICONS=${site_icons}" "-DSHOTS=${site_shots}"
+            -DWORKER=${CMAKE_CURRENT_LIST_DIR}/site/sw.js
             -P ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
-    DEPENDS blockfall ${site_sources} ${site_fonts} ${CMAKE_CURRENT_LIST_DIR}/site/sw.js
+    DEPENDS blockfall ${site_sources} ${site_fonts} ${site_shots}
+            ${CMAKE_CURRENT_LIST_DIR}/site/sw.js
             ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
     COMMENT "Assembling the static site in ${BLOCKFALL_WEB_SITE_DIR}" VERBATIM)
 

@@ -12,6 +12,7 @@
 #include "IcoWriter.h"
 #include "IconRaster.h"
 #include "Support.h"
+#include "framework/Colors.h"
 #include "framework/TIcon.h"
 #include "ui/Icon.h"
 
@@ -62,6 +63,42 @@ TEST(IconRasterTest, LargerRenderingRepeatsEachPixelOfTheProgramIcon) {
             ASSERT_EQ(PixelAt(large, x, y), PixelAt(small, x / 8, y / 8)) << x << "," << y;
         }
     }
+}
+
+// A mask may cut away everything outside the circle of 80 % of the icon's size: the picture
+// must lie inside it, whole and unsmoothed, on an opaque background that reaches every edge.
+TEST(IconRasterTest, TheMaskableIconKeepsThePictureInsideTheSafeZone) {
+    const fw::TIcon& icon = BlockfallIcon();
+    const int size = 512;
+    const fw::TColor sky = fw::clSkyBlue;
+    const std::array<int, 4> background = {fw::GetRValue(sky), fw::GetGValue(sky),
+                                           fw::GetBValue(sky), 255};
+    const RgbaPicture maskable = MaskableIconToRgba(icon, size, sky);
+    ASSERT_EQ(maskable.width, size);
+    ASSERT_EQ(maskable.height, size);
+    const RgbaPicture small = IconToRgba(icon, 1);
+    // The largest whole scale whose square fits the circle: 9 x 32 = 288 <= 409.6 / sqrt(2).
+    const int scale = 9;
+    const int left = (size - icon.Width * scale) / 2;
+    int pictured = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::array<int, 4> got = PixelAt(maskable, x, y);
+            ASSERT_EQ(got[3], 255) << "transparent at " << x << "," << y;
+            const int ix = (x - left) / scale, iy = (y - left) / scale;
+            const bool inPicture = x >= left && y >= left && ix < icon.Width && iy < icon.Height;
+            std::array<int, 4> want = background;
+            if (inPicture && PixelAt(small, ix, iy)[3] != 0) want = PixelAt(small, ix, iy);
+            ASSERT_EQ(got, want) << x << "," << y;
+            if (got != background) {
+                ++pictured;
+                const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+                ASSERT_LE(dx * dx + dy * dy, 0.4 * size * 0.4 * size)
+                    << "outside the safe zone at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(pictured, size * size / 8) << "the picture is too small to be seen";
 }
 
 // The Windows build cannot run a program of its own to render the icon, so the .ico is checked

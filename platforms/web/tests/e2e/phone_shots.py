@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Pictures of the real page on a phone, in portrait and in landscape, for the README.
+"""Pictures of the real page on a phone, in portrait and in landscape, for the README, and in
+a desktop browser's window, for the install card (the manifest's screenshots).
 
     phone_shots.py --site build-web --out docs
 
 Serves the site on loopback, opens it in headless Chromium as the device tests do (an iPhone 15
 in Safari, its safe area, touch), starts a game by tapping New game, moves and turns the first
 tetrimino by touch, and saves the viewport as OUT/phone-portrait.png and OUT/phone-landscape.png
-at the device's density.
+at the device's density. Then a game played by keys in a desktop window of 1280 x 800, saved as
+OUT/desktop-wide.png. The manifest names the pictures with their sizes, which the browser tests
+check.
 """
 
 import argparse
@@ -21,6 +24,7 @@ import test_devices  # noqa: E402
 from webdrive import website  # noqa: E402
 
 DEVICE = "iphone_15"
+DESKTOP = (1280, 800)
 
 
 def shoot(browser, server, device, landscape, path):
@@ -59,6 +63,27 @@ def shoot(browser, server, device, landscape, path):
         browser.call("Target.disposeBrowserContext", {"browserContextId": context})
 
 
+def shoot_desktop(browser, server, path):
+    context = browser.new_context()
+    try:
+        page = browser.new_page(context)
+        page.set_metrics(*DESKTOP)
+        game = website.Game(page, server.url)
+        game.open()
+        cells = game.start().occupied()
+        moved = website.one_column_left(cells)
+        game.after(lambda: page.press("Left"), lambda f: f.occupied() in moved,
+                   "the tetrimino one column to the left")
+        game.wait_frame(lambda f: max(r for _, r in f.occupied()) >= 4,
+                        "the tetrimino a few rows down")
+        data = page.call("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+        print("%s: a desktop window of %d x %d CSS px" % ((path,) + DESKTOP))
+    finally:
+        browser.call("Target.disposeBrowserContext", {"browserContextId": context})
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", required=True)
@@ -73,6 +98,7 @@ def main():
     with website.Server(os.path.abspath(args.site)) as server, cdp.Browser() as browser:
         shoot(browser, server, device, False, os.path.join(args.out, "phone-portrait.png"))
         shoot(browser, server, device, True, os.path.join(args.out, "phone-landscape.png"))
+        shoot_desktop(browser, server, os.path.join(args.out, "desktop-wide.png"))
     return 0
 
 

@@ -1,7 +1,7 @@
 """The page for players who do not play by sight or by a pointer: what the picture says in the
 page's live region (and Chromium's accessibility tree), its page controls from the keyboard,
-the on-screen keys by a switch's click, the page's heading, description and names, and a
-phone's layout holding still as it loads."""
+the on-screen keys by a switch's click, the page's heading, description and names, a
+phone's layout holding still as it loads; and the install card a store would show."""
 
 import json
 
@@ -265,3 +265,61 @@ class WhatThePictureSays(base.WebCase):
                 break
             self.page.press("Space")
         self.wait_said(GAME_OVER, "Level: 1", "Left: 4", "the game over")
+
+
+# What Chromium asks of the screenshots of its richer install dialog: each side 320 to 3840
+# pixels, the longer at most 2.3 times the shorter; a wide one for a desktop, a narrow one for a
+# phone.
+SHOT_SIDES = (320, 3840)
+SHOT_RATIO = 2.3
+
+MANIFEST = """fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())
+    .then((m) => Promise.all(m.screenshots.concat(m.icons).map((s) => new Promise((done) => {
+        const image = new Image();
+        image.onload = () => done(image.naturalWidth + 'x' + image.naturalHeight);
+        image.onerror = () => done(null);
+        image.src = s.src;
+    }))).then((sizes) => ({manifest: m, sizes: sizes,
+        theme: document.querySelector('meta[name=theme-color]').content})))"""
+
+
+class InstallCard(base.WebCase):
+    def test_the_manifest_gives_the_rich_install_card(self):
+        self.game.open()
+        read = self.page.evaluate(MANIFEST, await_promise=True)
+        manifest = read["manifest"]
+        pictures = manifest["screenshots"] + manifest["icons"]
+        for picture, size in zip(pictures, read["sizes"]):
+            self.assertEqual(size, picture["sizes"], "%s: its size as the manifest names it"
+                             % picture["src"])
+        self.assertTrue(manifest.get("id"), "the manifest has no id")
+        self.assertTrue(manifest.get("description"), "the manifest has no description")
+        self.assertEqual(read["theme"], manifest["theme_color"],
+                         "the page's theme-color is not the manifest's")
+        forms = sorted(s.get("form_factor") for s in manifest["screenshots"])
+        self.assertEqual(forms, ["narrow", "wide"], "the screenshots' form factors")
+        for shot in manifest["screenshots"]:
+            width, height = (int(v) for v in shot["sizes"].split("x"))
+            self.assertTrue(SHOT_SIDES[0] <= min(width, height)
+                            and max(width, height) <= SHOT_SIDES[1]
+                            and max(width, height) <= SHOT_RATIO * min(width, height),
+                            "%s: %s is no size for the install dialog" % (shot["src"],
+                                                                          shot["sizes"]))
+            self.assertTrue(shot.get("label"), "%s has no label" % shot["src"])
+        maskable = [i for i in manifest["icons"] if "maskable" in i.get("purpose", "")]
+        self.assertEqual([i["sizes"] for i in maskable], ["512x512"], "the maskable icon")
+        if base.ENGINE != "chromium":
+            return
+        # Chromium's own reading of the manifest and its verdict, once the service worker runs,
+        # in the browser's own profile: it installs nothing from a context of a case's own,
+        # which it takes for an incognito window.
+        page = self.browser.new_page()
+        try:
+            website.Game(page, self.game.url).open()
+            website.Game(page, self.game.url).wait_worker_active()
+            parsed = page.call("Page.getAppManifest")
+            self.assertEqual(parsed.get("errors"), [], "Chromium's errors in the manifest")
+            errors = page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+            self.assertEqual(errors, [], "Chromium would not install the site")
+        finally:
+            page.close()
