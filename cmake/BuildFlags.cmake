@@ -24,13 +24,25 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)
         "$<${optimised}:-pie;LINKER:-z,relro;LINKER:-z,now>")
 endif()
 
-# Links blockfall_build_flags to every compiled target defined in `dir` and below.
+# The targets of a tests folder (tests/, platforms/<name>/tests/, scripts/tests/) carry no
+# debug information where the tree's flags ask for it (the release tree has the package's -g):
+# it costs compile time, and a failing case names its file and line without it. The
+# sanitizers' tree (Debug) keeps it for its reports.
+add_library(blockfall_test_flags INTERFACE)
+target_compile_options(blockfall_test_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:-g0>)
+
+# Links blockfall_build_flags to every compiled target defined in `dir` and below, and
+# blockfall_test_flags to those in a tests folder.
 function(blockfall_use_build_flags dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)
         if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
             target_link_libraries(${target} PRIVATE blockfall_build_flags)
+            if(folder MATCHES "(^|/)tests(/|$)")
+                target_link_libraries(${target} PRIVATE blockfall_test_flags)
+            endif()
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
