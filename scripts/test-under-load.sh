@@ -57,6 +57,7 @@ group_table=(
     "chromium|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-chromium"
     "firefox|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-firefox"
     "webkit|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-webkit"
+    "vpad|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L vpad"
 )
 
 # Groups run only when named. fresh-clone: a fresh clone of the committed tree through the whole
