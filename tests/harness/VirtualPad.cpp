@@ -1,5 +1,7 @@
 #include "harness/VirtualPad.h"
 
+#include "harness/PrivateUdev.h"
+
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -21,9 +23,16 @@ constexpr const char* kVpadProgram = BLOCKFALL_VPAD_PROGRAM;
 constexpr const char* kVpadProgram = "";
 #endif
 
+// Under /dev/shm where there is one: libudev takes a node's path only under /dev/.
 std::string MakeFolder() {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/vpad-XXXXXX";
+    struct stat st {};
+    const bool shm =
+        stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0;
+    std::string pattern = std::string(shm           ? "/dev/shm"
+                                      : dir && *dir ? dir
+                                                    : "/tmp") +
+                          "/vpad-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         throw std::runtime_error("cannot create a folder for the virtual pad: " +
                                  std::string(std::strerror(errno)));
@@ -138,10 +147,12 @@ void VirtualPad::SetDpad(int x, int y) {
 
 void VirtualPad::Unplug() {
     Send("unplug\n");
+    if (InPrivateUdev()) AnnounceJoystick("remove", Device());
 }
 
 void VirtualPad::Plug() {
     Send("plug\n");
+    if (InPrivateUdev()) AnnounceJoystick("add", Device());
 }
 
 int VirtualPad::Status(std::string_view key) const {

@@ -1,5 +1,6 @@
 // vpad_sdl_probe: opens every game controller SDL finds, through SDL's own joystick backends,
 // and prints one line per thing it sees, flushed at once, until SIGTERM:
+//   ready (SDL's joystick subsystem has started, and with it its udev monitor)
 //   added name="<joystick name>" controller="<controller name>" vendor=045e product=028e
 //       buttons=<n> axes=<n> hats=<n> mapping=<SDL's mapping string>      (one line)
 //   joystick name="<name>" (a joystick SDL has no controller mapping for)
@@ -49,6 +50,7 @@ int main(int, char**) {
         std::fprintf(stderr, "vpad_sdl_probe: %s\n", SDL_GetError());
         return 1;
     }
+    Line("ready");
     SDL_Event e;
     while (SDL_WaitEvent(&e)) {
         switch (e.type) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/ChildProcess.h"
+#include "harness/PrivateUdev.h"
 #include "harness/VirtualPad.h"
 #include "harness/Wait.h"
 
@@ -17,10 +18,11 @@ using e2e::VirtualPad;
 // vpad_sdl_probe on the pad, and the lines it has printed.
 class Probe {
   public:
-    explicit Probe(const VirtualPad& pad) : out_("vpad-probe-out"), err_("vpad-probe-err") {
+    explicit Probe(const VirtualPad::Environment& env)
+        : out_("vpad-probe-out"), err_("vpad-probe-err") {
         e2e::ChildProcess::Options options;
         options.program = VPAD_SDL_PROBE;
-        options.env = pad.SdlEnvironment();
+        options.env = env;
         options.env["SDL_VIDEODRIVER"] = "dummy";
         options.stdoutPath = out_.Path();
         options.stderrPath = err_.Path();
@@ -71,7 +73,7 @@ class VpadSdlTest : public ::testing::Test {
     void SetUp() override {
         if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
         pad_ = std::make_unique<VirtualPad>();
-        probe_ = std::make_unique<Probe>(*pad_);
+        probe_ = std::make_unique<Probe>(pad_->SdlEnvironment());
         added_ = probe_->Next("added ", e2e::kStartPatience);
         ASSERT_NE(added_, "") << probe_->Output();
         // Presses sent before SDL holds the pad open would reach no one.
@@ -165,6 +167,29 @@ TEST_F(VpadSdlTest, UnplugReleasesWhatWasHeldAndRemovesTheController) {
     EXPECT_EQ(probe_->Next("button "), "button a up");
     EXPECT_EQ(probe_->Next("removed"), "removed");
     EXPECT_TRUE(e2e::WaitUntil([&] { return pad_->Readers() == 0; }));
+}
+
+// A pad plugged in while SDL runs is found only through udev's monitor: in a private udev, with
+// no SDL_JOYSTICK_DEVICE at all, the pad comes, plays, goes and comes back.
+TEST(VpadHotplugTest, APadPluggedInWhileSdlRunsArrivesThroughUdev) {
+    if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
+    if (auto why = e2e::EnterPrivateUdev()) GTEST_SKIP() << "no private udev: " << *why;
+    VirtualPad pad;
+    pad.Unplug();
+    Probe probe({{"SDL_JOYSTICK_DEVICE", std::nullopt}, {"SDL_JOYSTICK_HIDAPI", "0"}});
+    ASSERT_EQ(probe.Next("ready", e2e::kStartPatience), "ready") << probe.Output();
+    for (int plugIn = 1; plugIn <= 2; ++plugIn) {
+        pad.Plug();
+        const std::string added = probe.Next("added ");
+        ASSERT_NE(added.find("controller=\"X360 Controller\""), std::string::npos)
+            << "plug-in " << plugIn << ": " << probe.Output();
+        ASSERT_TRUE(pad.WaitForReaders(1));
+        pad.Tap("south");
+        EXPECT_EQ(probe.Next("button "), "button a down") << plugIn;
+        EXPECT_EQ(probe.Next("button "), "button a up") << plugIn;
+        pad.Unplug();
+        EXPECT_EQ(probe.Next("removed"), "removed") << plugIn;
+    }
 }
 
 }  // namespace
