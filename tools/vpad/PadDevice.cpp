@@ -4,41 +4,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <sstream>
 
+#include "Joydev.h"
 #include "PadLayout.h"
 
 namespace vpad {
 namespace {
 
 // A bitmap as evdev copies it out: whole longs up to `maxBit`, no more than the caller's size.
-PadDevice::IoctlAnswer Bits(const std::vector<unsigned>& set, unsigned maxBit, std::size_t size) {
-    const std::size_t full = (maxBit + 64) / 64 * 8;
-    std::vector<std::uint8_t> bytes(full, 0);
+IoctlAnswer Bits(const std::vector<unsigned>& set, unsigned maxBit, std::size_t size) {
+    std::vector<std::uint8_t> bytes((maxBit + 64) / 64 * 8, 0);
     for (unsigned bit : set) bytes[bit / 8] |= std::uint8_t(1u << (bit % 8));
-    bytes.resize(std::min(full, size));
-    return {0, int(bytes.size()), bytes};
-}
-
-// A string as evdev copies it out: with its terminating zero, cut to the caller's size.
-PadDevice::IoctlAnswer String(std::string_view text, std::size_t size) {
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    bytes.resize(std::min(bytes.size(), size));
-    return {0, int(bytes.size()), bytes};
-}
-
-template <class T>
-PadDevice::IoctlAnswer Struct(const T& value, std::size_t size) {
-    std::vector<std::uint8_t> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));
-    bytes.resize(std::min(bytes.size(), size));
-    return {0, 0, bytes};
-}
-
-std::vector<unsigned> EventTypes() {
-    return {EV_SYN, EV_KEY, EV_ABS};
+    return Copy(bytes.data(), bytes.size(), size, true);
 }
 
 std::vector<unsigned> KeyCodes() {
@@ -53,7 +32,29 @@ std::vector<unsigned> AbsCodes() {
     return codes;
 }
 
+template <class Record>
+void Append(std::vector<std::uint8_t>& out, std::deque<Record>& queue, std::size_t size) {
+    const std::size_t n = std::min(size / sizeof(Record), queue.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&queue.front());
+        out.insert(out.end(), bytes, bytes + sizeof(Record));
+        queue.pop_front();
+    }
+}
+
 }  // namespace
+
+PadDevice::PadDevice() {
+    Rest();
+}
+
+void PadDevice::Rest() {
+    keys_.reset();
+    for (const AxisSpec& a : kAxes) {
+        abs_[a.code] = a.info.value;
+        joyAbs_[a.code] = JoydevAxisValue(a, a.info.value);
+    }
+}
 
 void PadDevice::Emit(std::uint16_t type, std::uint16_t code, std::int32_t value) {
     input_event e{};
@@ -61,17 +62,38 @@ void PadDevice::Emit(std::uint16_t type, std::uint16_t code, std::int32_t value)
     e.type = type;
     e.code = code;
     e.value = value;
+    // What joydev makes of it, if anything: a button, or an axis whose scaled value changed.
+    std::optional<js_event> joy;
+    if (type == EV_KEY) {
+        joy = JoydevEvent(JS_EVENT_BUTTON, std::uint8_t(JoydevButtonNumber(code)), value);
+    } else if (type == EV_ABS) {
+        const std::int16_t scaled = JoydevAxisValue(*AxisByCode(code), value);
+        if (scaled != joyAbs_[code]) {
+            joyAbs_[code] = scaled;
+            joy = JoydevEvent(JS_EVENT_AXIS, std::uint8_t(JoydevAxisNumber(code)), scaled);
+        }
+    }
     for (auto& [id, client] : clients_) {
         if (client.generation != generation_) continue;
-        if (client.queue.size() >= kQueueLimit) {
-            client.queue.clear();
+        if (client.interface == Interface::Joydev) {
+            if (!joy) continue;
+            if (client.joyEvents.size() >= kQueueLimit) {
+                const auto startup = JoydevStartup(keys_, abs_);
+                client.joyEvents.assign(startup.begin(), startup.end());
+            } else {
+                client.joyEvents.push_back(*joy);
+            }
+            continue;
+        }
+        if (client.events.size() >= kQueueLimit) {
+            client.events.clear();
             input_event dropped = e;
             dropped.type = EV_SYN;
             dropped.code = SYN_DROPPED;
             dropped.value = 0;
-            client.queue.push_back(dropped);
+            client.events.push_back(dropped);
         }
-        client.queue.push_back(e);
+        client.events.push_back(e);
     }
     if (type != EV_SYN) reportOpen_ = true;
 }
@@ -90,10 +112,12 @@ void PadDevice::SetPlugged(bool plugged) {
         ++generation_;
         return;
     }
-    keys_.reset();
-    for (const AxisSpec& a : kAxes) abs_[a.code] = a.info.value;
+    Rest();
     // The files on the pad that went away keep nothing to read.
-    for (auto& [id, client] : clients_) client.queue.clear();
+    for (auto& [id, client] : clients_) {
+        client.events.clear();
+        client.joyEvents.clear();
+    }
 }
 
 void PadDevice::Apply(const std::vector<Command>& commands) {
@@ -125,9 +149,13 @@ void PadDevice::Apply(const std::vector<Command>& commands) {
     EndReport();
 }
 
-PadDevice::ClientId PadDevice::Open() {
+PadDevice::ClientId PadDevice::Open(Interface interface) {
     const ClientId id = nextClient_++;
-    clients_[id] = Client{generation_, {}};
+    Client& client = clients_[id] = Client{interface, generation_, {}, {}};
+    if (interface == Interface::Joydev) {
+        const auto startup = JoydevStartup(keys_, abs_);
+        client.joyEvents.assign(startup.begin(), startup.end());
+    }
     return id;
 }
 
@@ -142,22 +170,33 @@ bool PadDevice::Alive(ClientId id) const {
 
 bool PadDevice::HasEvents(ClientId id) const {
     auto it = clients_.find(id);
-    return it != clients_.end() && !it->second.queue.empty();
+    return it != clients_.end() && it->second.Queued() > 0;
 }
 
-std::vector<input_event> PadDevice::Take(ClientId id, std::size_t max) {
-    std::vector<input_event> events;
+std::size_t PadDevice::RecordSize(ClientId id) const {
     auto it = clients_.find(id);
-    if (it == clients_.end()) return events;
-    auto& queue = it->second.queue;
-    const std::size_t n = std::min(max, queue.size());
-    events.assign(queue.begin(), queue.begin() + n);
-    queue.erase(queue.begin(), queue.begin() + n);
-    return events;
+    const bool joy = it != clients_.end() && it->second.interface == Interface::Joydev;
+    return joy ? sizeof(js_event) : sizeof(input_event);
 }
 
-PadDevice::IoctlAnswer PadDevice::Ioctl(unsigned cmd, std::size_t size) const {
-    if (_IOC_TYPE(cmd) != 'E' || _IOC_DIR(cmd) != _IOC_READ) return {ENOTTY, 0, {}};
+std::vector<std::uint8_t> PadDevice::Take(ClientId id, std::size_t size) {
+    std::vector<std::uint8_t> out;
+    auto it = clients_.find(id);
+    if (it == clients_.end()) return out;
+    Append(out, it->second.events, size);
+    Append(out, it->second.joyEvents, size);
+    return out;
+}
+
+IoctlAnswer PadDevice::Ioctl(ClientId id, unsigned cmd, std::size_t size) const {
+    auto it = clients_.find(id);
+    if (it == clients_.end()) return Refuse(EBADF);
+    return it->second.interface == Interface::Joydev ? JoydevIoctl(cmd, size)
+                                                     : EvdevIoctl(cmd, size);
+}
+
+IoctlAnswer PadDevice::EvdevIoctl(unsigned cmd, std::size_t size) const {
+    if (_IOC_TYPE(cmd) != 'E' || _IOC_DIR(cmd) != _IOC_READ) return Refuse(ENOTTY);
     const unsigned nr = _IOC_NR(cmd);
     if (nr >= _IOC_NR(EVIOCGABS(0)) && nr <= _IOC_NR(EVIOCGABS(ABS_MAX))) {
         // As evdev, any axis answers; those the pad lacks are all zeros.
@@ -167,12 +206,12 @@ PadDevice::IoctlAnswer PadDevice::Ioctl(unsigned cmd, std::size_t size) const {
             info = a->info;
             info.value = abs_[code];
         }
-        return Struct(info, size);
+        return CopyValue(info, size);
     }
     if (nr >= _IOC_NR(EVIOCGBIT(0, 0)) && nr <= _IOC_NR(EVIOCGBIT(EV_MAX, 0))) {
         switch (nr - _IOC_NR(EVIOCGBIT(0, 0))) {
             case 0:
-                return Bits(EventTypes(), EV_MAX, size);
+                return Bits({EV_SYN, EV_KEY, EV_ABS}, EV_MAX, size);
             case EV_KEY:
                 return Bits(KeyCodes(), KEY_MAX, size);
             case EV_ABS:
@@ -190,20 +229,20 @@ PadDevice::IoctlAnswer PadDevice::Ioctl(unsigned cmd, std::size_t size) const {
             case EV_SW:
                 return Bits({}, SW_MAX, size);
             default:
-                return {EINVAL, 0, {}};
+                return Refuse(EINVAL);
         }
     }
     switch (nr) {
         case _IOC_NR(EVIOCGVERSION):
-            return Struct(int(EV_VERSION), size);
+            return CopyValue(int(EV_VERSION), size);
         case _IOC_NR(EVIOCGID):
-            return Struct(kDeviceId, size);
+            return CopyValue(kDeviceId, size);
         case _IOC_NR(EVIOCGNAME(0)):
-            return String(kDeviceName, size);
+            return CopyString(kDeviceName, size);
         case _IOC_NR(EVIOCGPHYS(0)):
-            return String(kDevicePhys, size);
+            return CopyString(kDevicePhys, size);
         case _IOC_NR(EVIOCGUNIQ(0)):
-            return {ENOENT, 0, {}};  // xpad gives the pad none
+            return Refuse(ENOENT);  // xpad gives the pad none
         case _IOC_NR(EVIOCGPROP(0)):
             return Bits({}, INPUT_PROP_MAX, size);
         case _IOC_NR(EVIOCGKEY(0)): {
@@ -220,7 +259,7 @@ PadDevice::IoctlAnswer PadDevice::Ioctl(unsigned cmd, std::size_t size) const {
         case _IOC_NR(EVIOCGSW(0)):
             return Bits({}, SW_MAX, size);
         default:
-            return {ENOTTY, 0, {}};
+            return Refuse(ENOTTY);
     }
 }
 
@@ -229,7 +268,7 @@ std::string PadDevice::Status() const {
     for (const auto& [id, client] : clients_) {
         if (client.generation != generation_ || !plugged_) continue;
         ++readers;
-        queued += client.queue.size();
+        queued += client.Queued();
     }
     std::ostringstream out;
     out << "plugged " << (plugged_ ? 1 : 0) << "\nreaders " << readers << "\nqueued " << queued

@@ -1,6 +1,7 @@
 // vpad: a virtual game pad for the end-to-end tests. A FUSE file system whose file `event0`
 // answers like the evdev node of a wired Xbox 360 pad (PadLayout.h): the evdev ioctls, reads of
-// `struct input_event`, blocking or not, and poll. Lines written to `control` (Commands.h) press
+// `struct input_event`, blocking or not, and poll; `js0` is the same pad's joydev node (Joydev.h),
+// which Chromium reads. Lines written to `control` (Commands.h) press
 // and release its buttons, move its axes, and unplug or plug it; reading `control` tells the
 // pad's state. Programs find the pad where they are told to look: SDL by SDL_JOYSTICK_DEVICE.
 //
@@ -32,11 +33,20 @@ namespace {
 
 constexpr fuse_ino_t kRootIno = FUSE_ROOT_ID;
 constexpr fuse_ino_t kControlIno = 2;
-// event0's inode is this plus the plug's generation: a pad plugged in again is a new file, and
-// files still open on the old one keep their inode and fail as a removed device does.
-constexpr fuse_ino_t kEventBaseIno = 100;
-constexpr const char* kEventName = "event0";
+// The nodes' inodes are this plus twice the plug's generation (event0), plus one (js0): a pad
+// plugged in again is a new file, and files still open on the old one keep their inode and fail
+// as a removed device's do.
+constexpr fuse_ino_t kPadBaseIno = 100;
 constexpr const char* kControlName = "control";
+
+struct NodeSpec {
+    const char* name;
+    PadDevice::Interface interface;
+};
+constexpr NodeSpec kNodes[] = {
+    {"event0", PadDevice::Interface::Evdev},
+    {"js0", PadDevice::Interface::Joydev},
+};
 
 struct PendingRead {
     fuse_req_t req;
@@ -60,12 +70,12 @@ Server& TheServer(fuse_req_t req) {
     return *static_cast<Server*>(fuse_req_userdata(req));
 }
 
-fuse_ino_t EventIno(const PadDevice& pad) {
-    return kEventBaseIno + pad.Generation();
+fuse_ino_t NodeIno(const PadDevice& pad, std::size_t node) {
+    return kPadBaseIno + 2 * pad.Generation() + node;
 }
 
-bool IsEventIno(fuse_ino_t ino) {
-    return ino > kEventBaseIno;
+bool IsPadIno(fuse_ino_t ino) {
+    return ino >= kPadBaseIno;
 }
 
 struct stat AttrOf(fuse_ino_t ino) {
@@ -106,9 +116,8 @@ void Wake(Server& s, PadDevice::ClientId id) {
         } else if (!alive) {
             fuse_reply_err(r->req, ENODEV);
         } else {
-            const auto events = s.pad.Take(id, r->size / sizeof(input_event));
-            fuse_reply_buf(r->req, reinterpret_cast<const char*>(events.data()),
-                           events.size() * sizeof(input_event));
+            const auto records = s.pad.Take(id, r->size);
+            fuse_reply_buf(r->req, reinterpret_cast<const char*>(records.data()), records.size());
         }
         delete r;
     }
@@ -143,12 +152,16 @@ void Lookup(fuse_req_t req, fuse_ino_t parent, const char* name) {
     if (parent == kRootIno && std::strcmp(name, kControlName) == 0) {
         const fuse_entry_param e = EntryOf(kControlIno);
         fuse_reply_entry(req, &e);
-    } else if (parent == kRootIno && std::strcmp(name, kEventName) == 0 && s.pad.Plugged()) {
-        const fuse_entry_param e = EntryOf(EventIno(s.pad));
-        fuse_reply_entry(req, &e);
-    } else {
-        fuse_reply_err(req, ENOENT);
+        return;
     }
+    for (std::size_t node = 0; node < std::size(kNodes); ++node) {
+        if (parent == kRootIno && std::strcmp(name, kNodes[node].name) == 0 && s.pad.Plugged()) {
+            const fuse_entry_param e = EntryOf(NodeIno(s.pad, node));
+            fuse_reply_entry(req, &e);
+            return;
+        }
+    }
+    fuse_reply_err(req, ENOENT);
 }
 
 void GetAttr(fuse_req_t req, fuse_ino_t ino, fuse_file_info*) {
@@ -170,7 +183,9 @@ void ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_fil
     }
     std::vector<std::pair<std::string, fuse_ino_t>> entries{
         {".", kRootIno}, {"..", kRootIno}, {kControlName, kControlIno}};
-    if (s.pad.Plugged()) entries.emplace_back(kEventName, EventIno(s.pad));
+    for (std::size_t node = 0; node < std::size(kNodes) && s.pad.Plugged(); ++node) {
+        entries.emplace_back(kNodes[node].name, NodeIno(s.pad, node));
+    }
     std::vector<char> buf(size);
     size_t used = 0;
     for (size_t i = size_t(offset); i < entries.size(); ++i) {
@@ -186,22 +201,27 @@ void ReadDir(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_fil
 void Open(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     Server& s = TheServer(req);
     fi->direct_io = 1;
-    fi->nonseekable = IsEventIno(ino);
-    if (ino == kControlIno) {
-        fi->fh = 0;
-    } else if (IsEventIno(ino) && ino == EventIno(s.pad) && s.pad.Plugged()) {
-        fi->fh = s.pad.Open();
-        s.waiters[fi->fh];
-    } else {
-        fuse_reply_err(req, ino == kRootIno ? EISDIR : ENODEV);
+    fi->nonseekable = IsPadIno(ino);
+    fi->fh = 0;
+    if (ino == kRootIno) {
+        fuse_reply_err(req, EISDIR);
         return;
+    }
+    if (IsPadIno(ino)) {
+        const std::size_t node = (ino - kPadBaseIno) % 2;
+        if (!s.pad.Plugged() || ino != NodeIno(s.pad, node)) {
+            fuse_reply_err(req, ENODEV);
+            return;
+        }
+        fi->fh = s.pad.Open(kNodes[node].interface);
+        s.waiters[fi->fh];
     }
     fuse_reply_open(req, fi);
 }
 
 void Release(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi) {
     Server& s = TheServer(req);
-    if (IsEventIno(ino)) {
+    if (IsPadIno(ino)) {
         auto it = s.waiters.find(fi->fh);
         if (it != s.waiters.end()) {
             if (it->second.poll) fuse_pollhandle_destroy(it->second.poll);
@@ -223,12 +243,11 @@ void Read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_i
     const PadDevice::ClientId id = fi->fh;
     if (!s.pad.Alive(id)) {
         fuse_reply_err(req, ENODEV);
-    } else if (size < sizeof(input_event)) {
+    } else if (size < s.pad.RecordSize(id)) {
         fuse_reply_err(req, EINVAL);
     } else if (s.pad.HasEvents(id)) {
-        const auto events = s.pad.Take(id, size / sizeof(input_event));
-        fuse_reply_buf(req, reinterpret_cast<const char*>(events.data()),
-                       events.size() * sizeof(input_event));
+        const auto records = s.pad.Take(id, size);
+        fuse_reply_buf(req, reinterpret_cast<const char*>(records.data()), records.size());
     } else if (fi->flags & O_NONBLOCK) {
         fuse_reply_err(req, EAGAIN);
     } else {
@@ -241,11 +260,11 @@ void Read(fuse_req_t req, fuse_ino_t ino, size_t size, off_t offset, fuse_file_i
 void Write(fuse_req_t req, fuse_ino_t ino, const char* data, size_t size, off_t,
            fuse_file_info* fi) {
     Server& s = TheServer(req);
-    if (IsEventIno(ino)) {
+    if (IsPadIno(ino)) {
         // Events written to the node (SDL's rumble would be) go nowhere, as on a pad without it.
         if (!s.pad.Alive(fi->fh)) {
             fuse_reply_err(req, ENODEV);
-        } else if (size % sizeof(input_event) != 0) {
+        } else if (size % s.pad.RecordSize(fi->fh) != 0) {
             fuse_reply_err(req, EINVAL);
         } else {
             fuse_reply_write(req, size);
@@ -268,7 +287,7 @@ void Write(fuse_req_t req, fuse_ino_t ino, const char* data, size_t size, off_t,
 void Ioctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, fuse_file_info* fi, unsigned,
            const void*, size_t, size_t outSize) {
     Server& s = TheServer(req);
-    if (!IsEventIno(ino)) {
+    if (!IsPadIno(ino)) {
         fuse_reply_err(req, ENOTTY);
         return;
     }
@@ -276,7 +295,7 @@ void Ioctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, fuse_file_in
         fuse_reply_err(req, ENODEV);
         return;
     }
-    const PadDevice::IoctlAnswer a = s.pad.Ioctl(cmd, std::min<size_t>(_IOC_SIZE(cmd), outSize));
+    const IoctlAnswer a = s.pad.Ioctl(fi->fh, cmd, std::min<size_t>(_IOC_SIZE(cmd), outSize));
     if (a.error) {
         fuse_reply_err(req, a.error);
     } else {
@@ -286,7 +305,7 @@ void Ioctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, fuse_file_in
 
 void Poll(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi, fuse_pollhandle* ph) {
     Server& s = TheServer(req);
-    if (!IsEventIno(ino)) {
+    if (!IsPadIno(ino)) {
         if (ph) fuse_pollhandle_destroy(ph);
         fuse_reply_poll(req, POLLIN | POLLRDNORM | POLLOUT | POLLWRNORM);
         return;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -70,8 +71,8 @@ class VpadNodeTest : public ::testing::Test {
     void TearDown() override {
         for (int fd : fds_) close(fd);
     }
-    int Open(int flags = O_RDONLY | O_NONBLOCK) {
-        const int fd = open(pad_->Device().c_str(), flags | O_CLOEXEC);
+    int Open(int flags = O_RDONLY | O_NONBLOCK, const std::string& node = "event0") {
+        const int fd = open((pad_->Folder() + "/" + node).c_str(), flags | O_CLOEXEC);
         if (fd >= 0) fds_.push_back(fd);
         return fd;
     }
@@ -296,7 +297,9 @@ TEST_F(VpadNodeTest, ABlockingReadAndAPollWaitForTheNextEvent) {
 TEST_F(VpadNodeTest, UnplugEndsReadsAndPollsAndPlugMakesANewNode) {
     const int blocking = Open(O_RDONLY);
     const int polled = Open();
+    const int joystick = Open(O_RDONLY | O_NONBLOCK, "js0");
     ASSERT_GE(blocking, 0);
+    ASSERT_GE(joystick, 0);
     auto read = std::async(std::launch::async, [&] {
         input_event e{};
         return ::read(blocking, &e, sizeof e) < 0 ? errno : 0;
@@ -325,6 +328,9 @@ TEST_F(VpadNodeTest, UnplugEndsReadsAndPollsAndPlugMakesANewNode) {
     EXPECT_EQ(polling.get() & (POLLHUP | POLLERR), POLLHUP | POLLERR);
     struct stat st {};
     EXPECT_EQ(stat(pad_->Device().c_str(), &st), -1);
+    EXPECT_EQ(stat((pad_->Folder() + "/js0").c_str(), &st), -1);
+    EXPECT_EQ(ioctl(joystick, JSIOCGAXES, &st), -1);
+    EXPECT_EQ(errno, ENODEV);
     input_id id{};
     EXPECT_EQ(ioctl(polled, EVIOCGID, &id), -1);
     EXPECT_EQ(errno, ENODEV);
@@ -341,6 +347,91 @@ TEST_F(VpadNodeTest, UnplugEndsReadsAndPollsAndPlugMakesANewNode) {
     input_event e{};
     EXPECT_EQ(::read(polled, &e, sizeof e), -1);
     EXPECT_EQ(errno, ENODEV);
+}
+
+// The joystick node beside event0, which Chromium reads: joydev's numbering of the xpad pad's
+// buttons and axes, its scaling of axis values, and its records of the state at open.
+TEST_F(VpadNodeTest, TheJoystickNodeNumbersButtonsAndAxesAsJoydevDoes) {
+    const int fd = Open(O_RDONLY | O_NONBLOCK, "js0");
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    std::uint32_t version = 0;
+    ASSERT_EQ(ioctl(fd, JSIOCGVERSION, &version), 0);
+    EXPECT_EQ(version, std::uint32_t(JS_VERSION));
+    std::uint8_t axes = 0, buttons = 0;
+    ASSERT_EQ(ioctl(fd, JSIOCGAXES, &axes), 0);
+    ASSERT_EQ(ioctl(fd, JSIOCGBUTTONS, &buttons), 0);
+    EXPECT_EQ(axes, 8);
+    EXPECT_EQ(buttons, 11);
+    char name[128] = {};
+    EXPECT_EQ(ioctl(fd, JSIOCGNAME(sizeof name), name), 24);
+    EXPECT_EQ(std::string(name), "Microsoft X-Box 360 pad");
+
+    std::uint8_t axmap[ABS_CNT] = {};
+    ASSERT_EQ(ioctl(fd, JSIOCGAXMAP, axmap), int(sizeof axmap));
+    EXPECT_EQ(
+        std::vector<int>(axmap, axmap + 9),
+        (std::vector<int>{ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y, 0}));
+    std::uint16_t btnmap[KEY_MAX - BTN_MISC + 1] = {};
+    ASSERT_EQ(ioctl(fd, JSIOCGBTNMAP, btnmap), int(sizeof btnmap));
+    EXPECT_EQ(std::vector<int>(btnmap, btnmap + 12),
+              (std::vector<int>{BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, BTN_SELECT, BTN_START,
+                                BTN_MODE, BTN_THUMBL, BTN_THUMBR, 0}));
+    // Not an evdev node, and joydev refuses what it does not know with EINVAL.
+    input_id id{};
+    EXPECT_EQ(ioctl(fd, EVIOCGID, &id), -1);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(VpadNodeTest, TheJoystickNodeStartsWithTheStateAndReportsChangesScaled) {
+    pad_->Press("start");
+    pad_->MoveAxis("lx", -32768);
+    const int fd = Open(O_RDONLY | O_NONBLOCK, "js0");
+    ASSERT_GE(fd, 0);
+    auto readAll = [&] {
+        std::vector<Event> events;
+        js_event buf[32];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) {
+            for (ssize_t i = 0; i < n / ssize_t(sizeof(js_event)); ++i) {
+                events.push_back({buf[i].type, buf[i].number, buf[i].value});
+            }
+        }
+        return events;
+    };
+    const unsigned initButton = JS_EVENT_BUTTON | JS_EVENT_INIT;
+    const unsigned initAxis = JS_EVENT_AXIS | JS_EVENT_INIT;
+    std::vector<Event> startup;
+    for (unsigned b = 0; b < 11; ++b) startup.push_back({initButton, b, b == 7 ? 1 : 0});
+    // The sticks and the d-pad rest at 0; the triggers at -32767, as joydev scales 0..255.
+    for (int value : {-32767, 0, -32767, 0, 0, -32767, 0, 0}) {
+        startup.push_back({initAxis, unsigned(startup.size() - 11), value});
+    }
+    EXPECT_EQ(readAll(), startup);
+
+    const unsigned button = JS_EVENT_BUTTON, axis = JS_EVENT_AXIS;
+    struct Case {
+        const char* lines;
+        std::vector<Event> events;
+    };
+    const Case cases[] = {
+        {"axis lt 255\n", {{axis, 2, 32767}}},
+        {"axis lt 127\n", {{axis, 2, 0}}},
+        {"hat y 1\nhat x -1\n", {{axis, 7, 32767}, {axis, 6, -32767}}},
+        {"release start\n", {{button, 7, 0}}},
+        {"press south\nrelease south\n", {{button, 0, 1}, {button, 0, 0}}},
+        {"press west\npress mode\n", {{button, 2, 1}, {button, 8, 1}}},
+        {"axis lx 100\n", {{axis, 0, 0}}},  // inside the dead band of 128
+        {"axis lx -120\n", {}},             // still 0: nothing to report
+        {"axis ly -16384\n", {{axis, 1, -16384}}},
+        {"axis ry 32767\n", {{axis, 4, 32767}}},
+    };
+    for (const Case& c : cases) {
+        pad_->Send(c.lines);
+        EXPECT_EQ(readAll(), c.events) << c.lines;
+    }
+    char small[sizeof(js_event) - 1];
+    pad_->Press("east");
+    EXPECT_EQ(read(fd, small, sizeof small), -1);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST(VpadMountTest, NoMountOutlivesThePadEvenWithAReaderOpen) {
