@@ -6,19 +6,16 @@
 #include "framework/Application.h"
 #include "framework/TControl.h"
 #include "framework/TTimer.h"
-#include "platforms/headless/HeadlessBackend.h"
+#include "platforms/headless/HeadlessGame.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
 namespace repaintbench {
 
 struct Game {
-    fw::ManualClock clock;
-    fw::Application app{std::make_unique<fw::HeadlessBackend>(), clock};
+    HeadlessGame session;
+    fw::Application& app = session.App();
     Game() {
-        game = GameState{};
-        app.CreateForm(Form1);
-        app.ShowMainForm();
         // A game in play: a half-filled board and a falling tetrimino.
         std::uint16_t enter = fw::VK_RETURN;
         Form1->catchKey(Form1, enter, 0);

@@ -10,52 +10,37 @@
 #include <optional>
 
 #include "framework/Application.h"
-#include "platforms/headless/HeadlessBackend.h"
-#include "rules/GameState.h"
+#include "platforms/headless/HeadlessGame.h"
 #include "ui/Unit1.h"
 
 namespace {
 
-struct Fresh {
-    fw::ManualClock clock;
-    fw::Application app{std::make_unique<fw::HeadlessBackend>(), clock};
-    Fresh() { game = GameState{}; }
-};
-
-void BM_StartupCreateForm(benchmark::State& state) {
-    std::optional<Fresh> f;
+// Times `step` on a game started fresh each time up to `upTo`.
+template <class Step>
+void TimeFromFresh(benchmark::State& state, HeadlessGame::Stage upTo, Step step) {
+    std::optional<HeadlessGame> fresh;
     for (auto _ : state) {
         state.PauseTiming();
-        f.reset();
-        f.emplace();
+        fresh.reset();
+        fresh.emplace(upTo);
         state.ResumeTiming();
-        f->app.CreateForm(Form1);
+        step(fresh->App());
     }
+}
+
+void BM_StartupCreateForm(benchmark::State& state) {
+    TimeFromFresh(state, HeadlessGame::Stage::Bare,
+                  [](fw::Application& app) { app.CreateForm(Form1); });
 }
 
 void BM_StartupShowForm(benchmark::State& state) {
-    std::optional<Fresh> f;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.reset();
-        f.emplace();
-        f->app.CreateForm(Form1);
-        state.ResumeTiming();
-        f->app.ShowMainForm();
-    }
+    TimeFromFresh(state, HeadlessGame::Stage::Created,
+                  [](fw::Application& app) { app.ShowMainForm(); });
 }
 
 void BM_StartupFirstFrame(benchmark::State& state) {
-    std::optional<Fresh> f;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.reset();
-        f.emplace();
-        f->app.CreateForm(Form1);
-        f->app.ShowMainForm();
-        state.ResumeTiming();
-        f->app.PresentIfDirty();
-    }
+    TimeFromFresh(state, HeadlessGame::Stage::Shown,
+                  [](fw::Application& app) { app.PresentIfDirty(); });
 }
 
 }  // namespace

@@ -11,11 +11,8 @@
 
 #include "framework/Application.h"
 #include "framework/Bitmap.h"
-#include "framework/Clock.h"
 #include "framework/Keys.h"
-#include "platforms/headless/HeadlessBackend.h"
-#include "rules/GameState.h"
-#include "ui/Unit1.h"
+#include "platforms/headless/HeadlessGame.h"
 
 namespace {
 
@@ -40,13 +37,9 @@ std::uint64_t Hash(const fw::Bitmap& frame, std::uint64_t h = 146959810393466560
 
 int main(int argc, char** argv) {
     const int steps = argc > 1 ? std::atoi(argv[1]) : 3000;
-    game = GameState{};
-    fw::ManualClock clock;
-    auto owned = std::make_unique<fw::HeadlessBackend>();
-    fw::HeadlessBackend* headless = owned.get();
-    fw::Application app(std::move(owned), clock);
-    app.CreateForm(Form1);
-    app.ShowMainForm();
+    HeadlessGame session;
+    fw::Application& app = session.App();
+    const fw::HeadlessBackend* headless = session.Headless();
 
     std::uint64_t all = 1469598103934665603ull;
     int frames = 0;

@@ -262,34 +262,32 @@ class SmallPictureForm final : public TForm1 {
 };
 
 GameHarness::GameHarness(std::uint64_t seed, Pictures pictures) {
-    game = GameState{};
-    fw::SetRandomSource(std::make_unique<SeededRandom>(seed));
-    clock_.setSeed(seed);
-    app_ = std::make_unique<fw::Application>(std::make_unique<fw::HeadlessBackend>(), clock_);
+    HeadlessGame::Options o;
+    o.upTo = HeadlessGame::Stage::Bare;
+    o.random = std::make_unique<SeededRandom>(seed);
+    run_ = std::make_unique<HeadlessGame>(std::move(o));
+    Clock().setSeed(seed);
     if (pictures == Pictures::Small) {
-        app_->CreateForm(smallForm_);
+        App().CreateForm(smallForm_);
     } else {
-        app_->CreateForm(Form1);
+        App().CreateForm(Form1);
     }
-    app_->ShowMainForm();
+    App().ShowMainForm();
     form_ = Form1;
     WrapTimer(form_->ttm_fall, 0);
     WrapTimer(form_->ttm_move, 1);
     WrapTimer(form_->ttm_move_max, 2);
-    checker_ = std::make_unique<InvariantChecker>(*form_, clock_);
+    checker_ = std::make_unique<InvariantChecker>(*form_, Clock());
 }
 
 GameHarness::~GameHarness() {
     checker_.reset();
-    app_.reset();
-    Form1 = nullptr;
-    fw::SetRandomSource(nullptr);
-    game = GameState{};
+    run_.reset();
 }
 
 void GameHarness::WrapTimer(fw::TTimer* t, int index) {
     t->OnTimer = [this, t, index, inner = std::move(t->OnTimer)](fw::TObject* sender) {
-        Note(checker_->BeforeTick(t, clock_.nowUs()));
+        Note(checker_->BeforeTick(t, Clock().nowUs()));
         ++coverage_.ticks[index];
         inner(sender);
         Note(AfterHandler());
@@ -332,25 +330,25 @@ std::optional<Violation> GameHarness::Apply(const Event& e) {
                 if (key == fw::VK_ESCAPE && game.gameOn == 1) ++coverage_.pauses;
                 if (key == fw::VK_F1 && game.helpShown != 1) ++coverage_.helpShown;
                 checker_->BeforeKey(key);
-                app_->DispatchKey(key);
+                App().DispatchKey(key);
                 Note(AfterHandler());
                 break;
             }
             case EventKind::Advance:
-                app_->AdvanceMs(e.value);
+                App().AdvanceMs(e.value);
                 coverage_.virtualMs += e.value;
                 Note(AfterHandler());
                 break;
             case EventKind::Stall: {
                 // The loop wakes late: the clock jumps, then one pass delivers what is due.
                 // Each timer fires at most once and none is left due: late ticks are dropped.
-                const std::int64_t now = clock_.nowUs() + std::int64_t{e.value} * 1000;
-                clock_.setUs(now);
+                const std::int64_t now = Clock().nowUs() + std::int64_t{e.value} * 1000;
+                Clock().setUs(now);
                 checker_->AllowLateTicks(true);
-                app_->ProcessTimers();
+                App().ProcessTimers();
                 checker_->AllowLateTicks(false);
                 coverage_.virtualMs += e.value;
-                if (const auto due = app_->Timers().nextDueUs(); due && *due <= now) {
+                if (const auto due = App().Timers().nextDueUs(); due && *due <= now) {
                     Note(Broken("ticks", "a tick is still due %lld us after a pass",
                                 static_cast<long long>(now - *due)));
                 }
@@ -362,7 +360,7 @@ std::optional<Violation> GameHarness::Apply(const Event& e) {
                 ++coverage_.games;
                 wasOn_ = false;
                 checker_->BeforeKey(fw::VK_RETURN);
-                app_->DispatchKey(fw::VK_RETURN);
+                App().DispatchKey(fw::VK_RETURN);
                 Note(AfterHandler());
                 SetLevelAndGarbage(PresetParams::Unpack(e.value));
                 checker_->NewGame();

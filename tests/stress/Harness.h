@@ -13,7 +13,7 @@
 
 #include "framework/Application.h"
 #include "framework/Clock.h"
-#include "platforms/headless/HeadlessBackend.h"
+#include "platforms/headless/HeadlessGame.h"
 #include "stress/EventModel.h"
 #include "stress/RulesShadow.h"
 #include "stress/Violation.h"
@@ -98,8 +98,8 @@ class GameHarness {
     // Runs one event. Returns the first broken invariant, after which the run must stop.
     std::optional<Violation> Apply(const Event& e);
 
-    fw::Application& App() { return *app_; }
-    fw::ManualClock& Clock() { return clock_; }
+    fw::Application& App() { return run_->App(); }
+    fw::ManualClock& Clock() { return run_->Clock(); }
     TForm1& Form() { return *form_; }
     InvariantChecker& Checker() { return *checker_; }
     const Coverage& Covered() const { return coverage_; }
@@ -115,8 +115,7 @@ class GameHarness {
     void Note(std::optional<Violation> v);
     std::optional<Violation> AfterHandler();
 
-    fw::ManualClock clock_;
-    std::unique_ptr<fw::Application> app_;
+    std::unique_ptr<HeadlessGame> run_;
     TForm1* form_ = nullptr;
     SmallPictureForm* smallForm_ = nullptr;  // the application clears it when it ends
     std::unique_ptr<InvariantChecker> checker_;

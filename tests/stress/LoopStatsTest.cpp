@@ -6,7 +6,7 @@
 
 #include "framework/Application.h"
 #include "framework/Keys.h"
-#include "platforms/headless/HeadlessBackend.h"
+#include "platforms/headless/HeadlessGame.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
@@ -24,20 +24,18 @@ class SteppingClock final : public fw::Clock {
     mutable std::int64_t now_ = 0;
 };
 
+// The game created on the headless backend, on a clock that steps each time it is read.
 struct LoopRun {
     SteppingClock clock{250};
-    fw::HeadlessBackend* backend = nullptr;
-    std::unique_ptr<fw::Application> app;
-    LoopRun() {
-        game = GameState{};
-        auto b = std::make_unique<fw::HeadlessBackend>();
-        backend = b.get();
-        app = std::make_unique<fw::Application>(std::move(b), clock);
-        app->CreateForm(Form1);
-    }
-    ~LoopRun() {
-        app.reset();
-        game = GameState{};
+    HeadlessGame session{CreatedOn(clock)};
+    fw::Application* app = &session.App();
+    fw::HeadlessBackend* backend = session.Headless();
+
+    static HeadlessGame::Options CreatedOn(fw::Clock& clock) {
+        HeadlessGame::Options o;
+        o.upTo = HeadlessGame::Stage::Created;
+        o.clock = &clock;
+        return o;
     }
     void Key(std::uint16_t vk, std::int64_t timestampUs) {
         backend->Push({fw::InputEvent::Kind::KeyDown, vk, timestampUs});

@@ -47,24 +47,20 @@ class LendingBackend final : public fw::Backend {
 class ComposeInPlaceTest : public ::testing::Test {
   protected:
     void Start(int lentWidth, int lentHeight) {
-        game = GameState{};
-        fw::SetRandomSource(std::make_unique<ScriptedRandom>(&randoms));
+        HeadlessGame::Options o;
+        o.random = std::make_unique<ScriptedRandom>(&randoms);
         auto owned = std::make_unique<LendingBackend>(lentWidth, lentHeight);
         backend = owned.get();
-        app = std::make_unique<fw::Application>(std::move(owned), clock);
-        app->CreateForm(Form1);
-        app->ShowMainForm();
+        o.backend = std::move(owned);
+        run = std::make_unique<HeadlessGame>(std::move(o));
+        app = &run->App();
     }
-    void TearDown() override {
-        app.reset();
-        fw::SetRandomSource(nullptr);
-        game = GameState{};
-    }
+    void TearDown() override { run.reset(); }
 
     std::deque<int> randoms{40, 90, 160, 200, 30, 120};
-    fw::ManualClock clock;
     LendingBackend* backend = nullptr;
-    std::unique_ptr<fw::Application> app;
+    std::unique_ptr<HeadlessGame> run;
+    fw::Application* app = nullptr;
 };
 
 TEST_F(ComposeInPlaceTest, TheStartFrameIsComposedInTheLentMemoryPixelForPixel) {

@@ -7,7 +7,7 @@
 
 #include "framework/Application.h"
 #include "framework/Random.h"
-#include "platforms/headless/HeadlessBackend.h"
+#include "platforms/headless/HeadlessGame.h"
 #include "rules/GameState.h"
 #include "ui/Unit1.h"
 
@@ -34,24 +34,18 @@ class ScriptedRandom final : public fw::RandomSource {
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game = GameState{};
-        fw::SetRandomSource(std::make_unique<ScriptedRandom>(&randoms));
-        auto backend = std::make_unique<fw::HeadlessBackend>();
-        headless = backend.get();
-        app = std::make_unique<fw::Application>(std::move(backend), clock);
-        app->CreateForm(Form1);
-        app->ShowMainForm();
-        form = Form1;
+        HeadlessGame::Options o;
+        o.random = std::make_unique<ScriptedRandom>(&randoms);
+        run = std::make_unique<HeadlessGame>(std::move(o));
+        app = &run->App();
+        headless = run->Headless();
+        form = run->Form();
     }
-    void TearDown() override {
-        app.reset();
-        fw::SetRandomSource(nullptr);
-        game = GameState{};
-    }
+    void TearDown() override { run.reset(); }
 
     void press(std::uint16_t key) { app->DispatchKey(key); }
     void advance(std::int64_t ms) { app->AdvanceMs(ms); }
-    std::int64_t nowMs() const { return clock.nowUs() / 1000; }
+    std::int64_t nowMs() const { return run->Clock().nowUs() / 1000; }
 
     // Starts a game whose first tetrimino is of type `type` (1..7).
     void startGame(int type) {
@@ -78,9 +72,9 @@ class GameTest : public ::testing::Test {
     fw::TColor bgPixel(int x, int y) { return form->app_bg->Canvas().Pixel(x, y); }
 
     std::deque<int> randoms;
-    fw::ManualClock clock;
+    std::unique_ptr<HeadlessGame> run;
+    fw::Application* app = nullptr;
     fw::HeadlessBackend* headless = nullptr;
-    std::unique_ptr<fw::Application> app;
     TForm1* form = nullptr;
 };
 

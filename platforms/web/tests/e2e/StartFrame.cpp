@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
 #include "framework/Bitmap.h"
-#include "framework/Clock.h"
 #include "framework/Random.h"
-#include "platforms/headless/HeadlessBackend.h"
-#include "rules/GameState.h"
+#include "platforms/headless/HeadlessGame.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -59,17 +56,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: blockfall_start_frame R G B OUTPUT\n";
         return 2;
     }
-    fw::SetRandomSource(std::make_unique<RepeatingRandom>(
-        std::vector<int>{Component(argv[1]), Component(argv[2]), Component(argv[3])}));
-    game = GameState{};
-    fw::ManualClock clock;
-    auto owned = std::make_unique<fw::HeadlessBackend>();
-    fw::HeadlessBackend* headless = owned.get();
-    fw::Application app(std::move(owned), clock);
-    app.CreateForm(Form1);
-    app.ShowMainForm();
-    app.PresentIfDirty();
-    const fw::Bitmap* frame = headless->LastFrame();
+    HeadlessGame::Options start;
+    start.random = std::make_unique<RepeatingRandom>(
+        std::vector<int>{Component(argv[1]), Component(argv[2]), Component(argv[3])});
+    HeadlessGame session(std::move(start));
+    session.App().PresentIfDirty();
+    const fw::Bitmap* frame = session.Headless()->LastFrame();
     if (frame == nullptr) {
         std::cerr << "blockfall_start_frame: start-up presented no frame\n";
         return 1;
