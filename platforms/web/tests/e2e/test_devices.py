@@ -1,6 +1,6 @@
-"""The page on phones, tablets and a touch laptop, in portrait and in landscape, played by
-touch: Chromium's device emulation (a mobile viewport, its density and orientation, the safe
-area's insets) with touch and a coarse pointer. Chromium only: the device, the safe area and the
+"""The page on phones, a foldable's cover screen, tablets and a touch laptop, in portrait and
+in landscape, played by touch: Chromium's device emulation (a mobile viewport, its density and
+orientation, the safe area's insets) with touch and a coarse pointer. Chromium only: the device, the safe area and the
 fingers are DevTools' own emulation (Emulation.setDeviceMetricsOverride,
 Emulation.setSafeAreaInsetsOverride, Input.dispatchTouchEvent)."""
 
@@ -44,6 +44,9 @@ DEVICES = [
     # Tablets in Safari: status bar and the tab and address bar.
     Device("ipad_mini", 2, View(744, 1059, {}), View(1133, 670, {})),
     Device("ipad_pro_11", 2, View(834, 1120, {}), View(1194, 760, {})),
+    # A foldable's cover screen in Chrome: status bar, address bar and navigation bar; turned
+    # sideways it is too short for the keys in rows.
+    Device("foldable_cover", 2.625, View(260, 480, {}), View(553, 220, {})),
     # A touch laptop's browser, maximised above the taskbar; in portrait as a tablet.
     Device("touch_laptop", 1.5, View(800, 1147, {}), View(1280, 667, {})),
 ]
@@ -457,6 +460,19 @@ class Devices(base.WebCase):
             layout = self.layout(view)
             self.check_layout(device, view, True, layout)
             self.check_frame("%s in full screen" % device.name if entering else device.name)
+
+    def test_short_landscape_keeps_the_keys_beside_the_picture(self):
+        # Down to 200 CSS px high, below the cover screen's 220.
+        device = next(d for d in DEVICES if d.name == "foldable_cover")
+        for height in (240, 200):
+            view = View(device.landscape.width, height, {})
+            self.page.enable_touch()
+            self.page.emulate_device(view.width, view.height, device.density, True)
+            self.game.open()
+            where = Device("%s at %d CSS px high" % (device.name, height), device.density,
+                           device.portrait, view)
+            self.check_layout(where, view, True, self.layout(view))
+            self.check_frame(where.name)
 
     def test_desktop_window_too_small_shrinks_by_the_rule(self):
         # A fine pointer keeps the designed size at the desktop's integer scale while the window
