@@ -99,7 +99,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${blockfall_doc_dir}/cha
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package. dpkg-shlibdeps (from dpkg-dev) works out the libraries the program links;
-# the font is found through fontconfig at run time, so it is named here.
+# the font is found through fontconfig at run time, so it is named here, and libdecor's plugin is
+# loaded at run time, so it is recommended here.
 set(BLOCKFALL_PACKAGE_CONTACT "The blockfall developers <blockfall@users.noreply.github.com>"
     CACHE STRING "Maintainer of the Debian package: a name and a mail address")
 set(CPACK_GENERATOR DEB)
@@ -121,4 +122,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+# libdecor draws the native Wayland window's title bar where the compositor draws none (GNOME)
+# only through a plugin; libdecor itself recommends one, and so does the game.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 include(CPack)

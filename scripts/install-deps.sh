@@ -7,8 +7,10 @@
 # (another distribution) it names the packages and fails.
 set -euo pipefail
 
+# libdecor-0-plugin-1-cairo: the native Wayland window's title bar where the compositor draws
+# none (GNOME); apt, told to install no recommends, would leave it out.
 build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libpng-dev libx11-dev
-    libwayland-dev libxkbcommon-dev libdecor-0-dev fonts-dejavu-core)
+    libwayland-dev libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo fonts-dejavu-core)
 # weston: the game under a real Wayland compositor (its window there loads no EGL or GL).
 # chromium, firefox-esr and webkit2gtk-driver (with WebKitGTK's MiniBrowser): the browser build
 # played in three engines, over DevTools, Marionette and WebDriver; MiniBrowser draws through

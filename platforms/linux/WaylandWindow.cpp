@@ -1,5 +1,6 @@
 #include "platforms/linux/WaylandWindow.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <libdecor.h>
 #include <poll.h>
@@ -11,9 +12,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +44,39 @@ void OnTerminationSignal(int) {
 // What libdecor reported as its error, if it did: libdecor gives no way to tell whose.
 std::string decorError;
 
+// Whether libdecor will find a plugin to draw decorations with: a shared object in its plugin
+// folder.
+bool DecorPluginFound() {
+    const char* named = std::getenv("LIBDECOR_PLUGIN_DIR");
+    const std::string dir = named ? named : BLOCKFALL_LIBDECOR_PLUGIN_DIR;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() > 3 && name.substr(name.size() - 3) == ".so") found = true;
+    }
+    closedir(d);
+    return found;
+}
+
+// libdecor_new with stderr closed: without a plugin libdecor says so in two lines of its own,
+// which mean nothing where the compositor draws the title bar.
+libdecor* NewDecorQuietly(wl_display* display, libdecor_interface* iface) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    libdecor* decor = libdecor_new(display, iface);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return decor;
+}
+
 [[noreturn]] void CannotOpen(const std::string& why) {
     throw FatalError("cannot open a window: " + why);
 }
@@ -52,6 +88,7 @@ std::string decorError;
 }  // namespace
 
 struct Output {
+    WaylandWindow::State* window = nullptr;
     wl_output* output = nullptr;
     std::uint32_t name = 0;
     int scale = 1;
@@ -65,6 +102,8 @@ struct WaylandWindow::State {
     wl_shm* shm = nullptr;
     std::unique_ptr<WaylandSeat> seat;
     std::vector<std::unique_ptr<Output>> outputs;
+    bool serverDecorations = false;  // the compositor offers to draw the title bar itself
+    bool decorPlugin = false;        // libdecor has a plugin to draw it with
     libdecor* decor = nullptr;
     libdecor_frame* frame = nullptr;
     wl_surface* surface = nullptr;
@@ -138,7 +177,15 @@ void OnOutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t, std
     }
 }
 
-void OnOutputDone(void*, wl_output*) {}
+// The output's new settings are complete. A scale that changes the window's is shown at once,
+// whatever the game is doing: nothing else may repaint the window for a long time (the start
+// screen, a pause), and until then the compositor enlarges the old frame with smoothing.
+void OnOutputDone(void* data, wl_output*) {
+    const Output* o = static_cast<Output*>(data);
+    WaylandWindow::State* s = o->window;
+    const bool on = std::find(s->entered.begin(), s->entered.end(), o) != s->entered.end();
+    if (on && s->ScaleOfOutputs() != s->scale) s->Push(InputEvent::Kind::Exposed);
+}
 
 void OnOutputScale(void* data, wl_output*, std::int32_t factor) {
     static_cast<Output*>(data)->scale = std::max(1, factor);
@@ -163,8 +210,11 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
         auto* seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
         s->seat = std::make_unique<WaylandSeat>(seat, s->compositor, s->shm, s->events, s->scale);
+    } else if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+        s->serverDecorations = true;
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         auto o = std::make_unique<Output>();
+        o->window = s;
         o->name = name;
         // Version 2 tells the scale.
         o->output = static_cast<wl_output*>(
@@ -328,6 +378,14 @@ WaylandWindow::WaylandWindow(const std::string& appId) : s_(std::make_unique<Sta
     if (!s_->compositor) CannotOpen("the Wayland compositor offers no surfaces");
     if (!s_->shm) CannotShow("the Wayland compositor offers no shared memory");
     if (s_->seat && !s_->seat->Usable()) CannotOpen("xkbcommon could not be initialised");
+    // A window nothing decorates could be neither moved nor closed with the mouse: refused here,
+    // so that X11 is tried instead.
+    s_->decorPlugin = DecorPluginFound();
+    if (!s_->decorPlugin && !s_->serverDecorations) {
+        CannotOpen(
+            "the Wayland compositor draws no title bars and libdecor has no plugin to draw one "
+            "(install libdecor-0-plugin-1-cairo)");
+    }
     s_->buffers = std::make_unique<ShmBuffers>(s_->shm);
 }
 
@@ -341,7 +399,8 @@ void WaylandWindow::OpenWindow(const WindowSpec& window) {
     for (const auto& o : s_->outputs) s_->scale = std::max(s_->scale, o->scale);
     s_->surface = wl_compositor_create_surface(s_->compositor);
     wl_surface_add_listener(s_->surface, &kSurfaceListener, s_.get());
-    s_->decor = libdecor_new(s_->display, &kDecorInterface);
+    s_->decor = s_->decorPlugin ? libdecor_new(s_->display, &kDecorInterface)
+                                : NewDecorQuietly(s_->display, &kDecorInterface);
     if (!s_->decor) CannotOpen("libdecor could not be initialised");
     s_->frame = libdecor_decorate(s_->decor, s_->surface, &kFrameInterface, s_.get());
     if (!s_->frame) CannotOpen("the Wayland compositor offers no toplevel windows");

@@ -17,7 +17,8 @@ namespace fw {
 class WaylandWindow final : public Backend {
   public:
     // Connects to the compositor named by the environment; throws FatalError when there is
-    // none to connect to, or it lacks what a window needs.
+    // none to connect to, or it lacks what a window needs, a title bar included: the compositor's
+    // own (xdg-decoration) or one libdecor's plugin draws.
     explicit WaylandWindow(const std::string& appId);
     ~WaylandWindow() override;
     WaylandWindow(const WaylandWindow&) = delete;

@@ -171,6 +171,8 @@ TEST(PackageTest, BuildsALintCleanPackageOfTheHardenedProgram) {
     for (const auto& name : names) {
         EXPECT_EQ(name.find("-dev"), std::string::npos) << "Depends on " << name;
     }
+    // The native window's title bar under GNOME comes from libdecor's plugin, loaded at run time.
+    EXPECT_EQ(Field(deb, "Recommends"), "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1");
     // The library packages carry the minimum versions that dpkg-shlibdeps found.
     EXPECT_NE(depends.find("libsdl2-2.0-0 (>="), std::string::npos) << depends;
 

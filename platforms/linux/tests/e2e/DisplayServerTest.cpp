@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,7 +16,7 @@ namespace {
 using namespace e2e;
 using namespace e2e::screen;
 
-enum class Shown { Wayland, X11 };
+enum class Shown { Wayland, X11, Nowhere };
 
 struct ServerCase {
     const char* name;
@@ -23,6 +24,8 @@ struct ServerCase {
     bool displayServed = true;  // DISPLAY names the X server, or a display nothing serves
     bool waylandServed = true;  // WAYLAND_DISPLAY names the compositor, or a socket of nothing
     Shown shown;
+    // libdecor finds its plugin, or none: weston draws no title bars of its own.
+    bool decorPlugin = true;
 };
 
 // The desktop of GNOME and Plasma: both DISPLAY and WAYLAND_DISPLAY set, each server reachable
@@ -34,6 +37,9 @@ const ServerCase kCases[] = {
     {"X11", "x11", true, true, Shown::X11},
     {"X11Unreachable", "x11", false, true, Shown::Wayland},
     {"WaylandUnreachable", std::nullopt, true, false, Shown::X11},
+    // Nothing would draw a title bar on the compositor: X11, or a line saying what to install.
+    {"NoTitleBarOnWayland", std::nullopt, true, true, Shown::X11, false},
+    {"NoTitleBarAnywhere", std::nullopt, false, true, Shown::Nowhere, false},
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os) {
@@ -49,6 +55,7 @@ class DisplayServerTest : public testing::TestWithParam<ServerCase> {
             c.displayServed ? weston_.XDisplayName() : DisplayNameOf(FindUnusedDisplayNumber(900));
         if (!c.waylandServed) env["WAYLAND_DISPLAY"] = "blockfall-no-such-compositor";
         env["SDL_VIDEODRIVER"] = c.videoDriver;
+        if (!c.decorPlugin) env["LIBDECOR_PLUGIN_DIR"] = "/nonexistent";
         return env;
     }
 
@@ -69,6 +76,16 @@ TEST_P(DisplayServerTest, ShowsTheWindowOnTheServerChosen) {
         const auto status = game.Poll();
         return status ? status->Describe() + "; its stderr: " + game.Stderr() : "";
     };
+    if (GetParam().shown == Shown::Nowhere) {
+        const auto status = game.WaitForExit(kStartPatience);
+        ASSERT_TRUE(status) << "the game runs on where nothing can show its window";
+        EXPECT_TRUE(status->ExitedWith(1)) << status->Describe();
+        const std::string err = game.Stderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("install libdecor-0-plugin-1-cairo"), std::string::npos) << err;
+        EXPECT_FALSE(OnCompositor()) << "an undecorated window on the compositor";
+        return;
+    }
     if (GetParam().shown == Shown::Wayland) {
         ASSERT_TRUE(WaitUntil([&] { return OnCompositor() || game.Poll(); }, kStartPatience) &&
                     !game.Poll())
@@ -80,6 +97,8 @@ TEST_P(DisplayServerTest, ShowsTheWindowOnTheServerChosen) {
         EXPECT_FALSE(OnCompositor()) << "the game's window on the compositor as well";
     }
     EXPECT_EQ(ended(), "");
+    // Nothing on stderr: no line of libdecor's, nor of SDL's Wayland driver.
+    EXPECT_EQ(game.Stderr(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayServer, DisplayServerTest, testing::ValuesIn(kCases),
