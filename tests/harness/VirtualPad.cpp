@@ -1,7 +1,5 @@
 #include "harness/VirtualPad.h"
 
-#include "harness/PrivateUdev.h"
-
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -72,7 +70,7 @@ VirtualPad::VirtualPad() : folder_(MakeFolder()), log_("vpad-log") {
     try {
         ChildProcess::Options options;
         options.program = kVpadProgram;
-        options.args = {folder_, "--watch-fd", "3"};
+        options.args = {folder_, "--watch-fd", "3", "--udev"};
         options.stderrPath = log_.Path();
         options.passFd = pipeFds[0];
         server_ = std::make_unique<ChildProcess>(options);
@@ -147,12 +145,10 @@ void VirtualPad::SetDpad(int x, int y) {
 
 void VirtualPad::Unplug() {
     Send("unplug\n");
-    if (InPrivateUdev()) AnnounceJoystick("remove", Device());
 }
 
 void VirtualPad::Plug() {
     Send("plug\n");
-    if (InPrivateUdev()) AnnounceJoystick("add", Device());
 }
 
 int VirtualPad::Status(std::string_view key) const {

@@ -47,8 +47,9 @@ class VirtualPad {
     void MoveAxis(std::string_view axis, int value);
     // The d-pad: x -1 left, 1 right; y -1 up, 1 down; 0 centred.
     void SetDpad(int x, int y);
-    // In a private udev (PrivateUdev.h) these also send udev's message, by which SDL and the
-    // browsers find a pad plugged in while they run; elsewhere SDL sees only the unplug.
+    // In a private udev (tools/vpad/PrivateUdev.h) the server also sends udev's message of each,
+    // and of the pad's coming as it starts, by which SDL and WebKit find a pad plugged in while
+    // they run; elsewhere SDL sees only the unplug.
     void Unplug();
     void Plug();
     // Writes control lines as they are (tools/vpad/Commands.h), in one write.

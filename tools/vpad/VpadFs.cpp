@@ -5,7 +5,11 @@
 // and release its buttons, move its axes, and unplug or plug it; reading `control` tells the
 // pad's state. Programs find the pad where they are told to look: SDL by SDL_JOYSTICK_DEVICE.
 //
-//   vpad MOUNTPOINT [--watch-fd N] [--debug]
+//   vpad MOUNTPOINT [--watch-fd N] [--udev] [--debug]
+//
+// With --udev, in a private udev (PrivateUdev.h), it sends udev's add and remove messages for
+// event0 as the pad comes (at start, and on each plug) and goes (on unplug, and as it ends), as
+// udev would for a real pad; elsewhere --udev does nothing.
 //
 // It serves until SIGTERM, SIGINT or SIGHUP, or, with --watch-fd, until descriptor N reaches its
 // end (the other end of a pipe held by whoever started it), and unmounts as it ends. It mounts
@@ -27,6 +31,7 @@
 
 #include "Commands.h"
 #include "PadDevice.h"
+#include "PrivateUdev.h"
 
 namespace vpad {
 namespace {
@@ -64,7 +69,16 @@ struct Server {
     PadDevice pad;
     std::map<PadDevice::ClientId, Waiters> waiters;
     bool debug = false;
+    // event0's path in udev's messages, where they are sent.
+    std::string udevNode;
 };
+
+void Announce(const Server& s, const char* action) {
+    if (s.udevNode.empty()) return;
+    if (auto why = AnnounceJoystick(action, s.udevNode)) {
+        std::fprintf(stderr, "vpad: udev's %s message: %s\n", action, why->c_str());
+    }
+}
 
 Server& TheServer(fuse_req_t req) {
     return *static_cast<Server*>(fuse_req_userdata(req));
@@ -278,10 +292,16 @@ void Write(fuse_req_t req, fuse_ino_t ino, const char* data, size_t size, off_t,
         fuse_reply_err(req, EINVAL);
         return;
     }
+    const bool wasPlugged = s.pad.Plugged();
+    const unsigned generation = s.pad.Generation();
     s.pad.Apply(commands);
     if (s.debug) std::fprintf(stderr, "vpad: %.*s", int(size), data);
     fuse_reply_write(req, size);
     WakeAll(s);
+    if (wasPlugged && (!s.pad.Plugged() || s.pad.Generation() != generation)) {
+        Announce(s, "remove");
+    }
+    if (s.pad.Plugged() && (!wasPlugged || s.pad.Generation() != generation)) Announce(s, "add");
 }
 
 void Ioctl(fuse_req_t req, fuse_ino_t ino, unsigned int cmd, void*, fuse_file_info* fi, unsigned,
@@ -373,16 +393,26 @@ int Run(int argc, char** argv) {
             watchFd = std::atoi(argv[++i]);
         } else if (arg == "--debug") {
             server.debug = true;
+        } else if (arg == "--udev") {
+            server.udevNode = "event0";
         } else if (!mountpoint && !arg.starts_with("-")) {
             mountpoint = argv[i];
         } else {
-            std::fprintf(stderr, "usage: vpad MOUNTPOINT [--watch-fd N] [--debug]\n");
+            std::fprintf(stderr, "usage: vpad MOUNTPOINT [--watch-fd N] [--udev] [--debug]\n");
             return 2;
         }
     }
     if (!mountpoint) {
-        std::fprintf(stderr, "usage: vpad MOUNTPOINT [--watch-fd N] [--debug]\n");
+        std::fprintf(stderr, "usage: vpad MOUNTPOINT [--watch-fd N] [--udev] [--debug]\n");
         return 2;
+    }
+
+    // The folder's own path, taken before the mount covers it (once mounted, looking at it asks
+    // this very server, which does not answer before its loop).
+    if (!server.udevNode.empty()) {
+        char* folder = realpath(mountpoint, nullptr);
+        server.udevNode = folder && InPrivateUdev() ? std::string(folder) + "/event0" : "";
+        std::free(folder);
     }
 
     fuse_lowlevel_ops ops{};
@@ -410,8 +440,10 @@ int Run(int argc, char** argv) {
         fuse_session_destroy(se);
         return 1;
     }
+    Announce(server, "add");
     const bool ok = Serve(se, server, watchFd);
     // Readers still waiting are told the pad has gone before the mount goes.
+    if (server.pad.Plugged()) Announce(server, "remove");
     server.pad.Apply({Command{Command::Kind::Unplug}});
     WakeAll(server);
     fuse_session_unmount(se);

@@ -6,74 +6,21 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/ChildProcess.h"
-#include "harness/PrivateUdev.h"
+#include "ProbeProcess.h"
 #include "harness/VirtualPad.h"
 #include "harness/Wait.h"
 
 namespace {
 
 using e2e::VirtualPad;
-
-// vpad_sdl_probe on the pad, and the lines it has printed.
-class Probe {
-  public:
-    explicit Probe(const VirtualPad::Environment& env)
-        : out_("vpad-probe-out"), err_("vpad-probe-err") {
-        e2e::ChildProcess::Options options;
-        options.program = VPAD_SDL_PROBE;
-        options.env = env;
-        options.env["SDL_VIDEODRIVER"] = "dummy";
-        options.stdoutPath = out_.Path();
-        options.stderrPath = err_.Path();
-        process_ = std::make_unique<e2e::ChildProcess>(options);
-    }
-
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        const std::string text = out_.Read();
-        size_t from = 0;
-        for (size_t eol; (eol = text.find('\n', from)) != std::string::npos; from = eol + 1) {
-            lines.push_back(text.substr(from, eol - from));
-        }
-        return lines;
-    }
-
-    // The next line after those already taken that starts with `prefix`, waiting for it; ""
-    // if none comes. Lines before it are taken too.
-    std::string Next(const std::string& prefix,
-                     std::chrono::milliseconds timeout = e2e::kPatience) {
-        std::string found;
-        e2e::WaitUntil(
-            [&] {
-                const auto lines = Lines();
-                for (size_t i = taken_; i < lines.size(); ++i) {
-                    if (lines[i].starts_with(prefix)) {
-                        found = lines[i];
-                        taken_ = i + 1;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            timeout);
-        return found;
-    }
-
-    std::string Output() const { return out_.Read() + err_.Read(); }
-
-  private:
-    e2e::TempFile out_, err_;
-    std::unique_ptr<e2e::ChildProcess> process_;
-    size_t taken_ = 0;
-};
+using vpad::ProbeProcess;
 
 class VpadSdlTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
         pad_ = std::make_unique<VirtualPad>();
-        probe_ = std::make_unique<Probe>(pad_->SdlEnvironment());
+        probe_ = std::make_unique<ProbeProcess>(pad_->SdlEnvironment());
         added_ = probe_->Next("added ", e2e::kStartPatience);
         ASSERT_NE(added_, "") << probe_->Output();
         // Presses sent before SDL holds the pad open would reach no one.
@@ -81,7 +28,7 @@ class VpadSdlTest : public ::testing::Test {
     }
 
     std::unique_ptr<VirtualPad> pad_;
-    std::unique_ptr<Probe> probe_;
+    std::unique_ptr<ProbeProcess> probe_;
     std::string added_;
 };
 
@@ -167,29 +114,6 @@ TEST_F(VpadSdlTest, UnplugReleasesWhatWasHeldAndRemovesTheController) {
     EXPECT_EQ(probe_->Next("button "), "button a up");
     EXPECT_EQ(probe_->Next("removed"), "removed");
     EXPECT_TRUE(e2e::WaitUntil([&] { return pad_->Readers() == 0; }));
-}
-
-// A pad plugged in while SDL runs is found only through udev's monitor: in a private udev, with
-// no SDL_JOYSTICK_DEVICE at all, the pad comes, plays, goes and comes back.
-TEST(VpadHotplugTest, APadPluggedInWhileSdlRunsArrivesThroughUdev) {
-    if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
-    if (auto why = e2e::EnterPrivateUdev()) GTEST_SKIP() << "no private udev: " << *why;
-    VirtualPad pad;
-    pad.Unplug();
-    Probe probe({{"SDL_JOYSTICK_DEVICE", std::nullopt}, {"SDL_JOYSTICK_HIDAPI", "0"}});
-    ASSERT_EQ(probe.Next("ready", e2e::kStartPatience), "ready") << probe.Output();
-    for (int plugIn = 1; plugIn <= 2; ++plugIn) {
-        pad.Plug();
-        const std::string added = probe.Next("added ");
-        ASSERT_NE(added.find("controller=\"X360 Controller\""), std::string::npos)
-            << "plug-in " << plugIn << ": " << probe.Output();
-        ASSERT_TRUE(pad.WaitForReaders(1));
-        pad.Tap("south");
-        EXPECT_EQ(probe.Next("button "), "button a down") << plugIn;
-        EXPECT_EQ(probe.Next("button "), "button a up") << plugIn;
-        pad.Unplug();
-        EXPECT_EQ(probe.Next("removed"), "removed") << plugIn;
-    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "harness/PrivateUdev.h"
+#include "PrivateUdev.h"
 
 #include <endian.h>
 #include <fcntl.h>
@@ -14,12 +14,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
+#include <fstream>
 
-namespace e2e {
+namespace vpad {
 namespace {
-
-bool entered = false;
 
 std::string Failed(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -55,6 +53,14 @@ std::uint32_t StringHash(std::string_view s) {
     return h ^ h >> 15;
 }
 
+// Written in the private /run as it is made: the network namespace it belongs to.
+constexpr const char* kMarker = "/run/udev/vpad-private-udev";
+
+std::string NetworkNamespace() {
+    char link[64] = {};
+    return readlink("/proc/self/ns/net", link, sizeof link - 1) > 0 ? link : "";
+}
+
 // The header udev puts before a message's properties.
 struct MessageHeader {
     char prefix[8];
@@ -74,7 +80,7 @@ constexpr std::uint32_t kUdevGroup = 2;
 }  // namespace
 
 std::optional<std::string> EnterPrivateUdev() {
-    if (entered) return std::nullopt;
+    if (InPrivateUdev()) return std::nullopt;
     if (unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return Failed("cannot make namespaces");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return Failed("cannot make the mounts private");
@@ -88,6 +94,7 @@ std::optional<std::string> EnterPrivateUdev() {
     const int control = open("/run/udev/control", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (control < 0) return Failed("cannot make /run/udev/control");
     close(control);
+    std::ofstream(kMarker) << NetworkNamespace() << "\n";
     // Loopback, down in a new network namespace, for whatever serves on it.
     const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq lo{};
@@ -96,16 +103,17 @@ std::optional<std::string> EnterPrivateUdev() {
                     (lo.ifr_flags |= IFF_UP, ioctl(s, SIOCSIFFLAGS, &lo) == 0);
     if (s >= 0) close(s);
     if (!up) return Failed("cannot bring loopback up");
-    entered = true;
     return std::nullopt;
 }
 
 bool InPrivateUdev() {
-    return entered;
+    std::ifstream in(kMarker);
+    std::string entered;
+    return std::getline(in, entered) && !entered.empty() && entered == NetworkNamespace();
 }
 
-void AnnounceJoystick(std::string_view action, const std::string& devnode) {
-    if (!entered) throw std::logic_error("udev messages are sent only in a private udev");
+std::optional<std::string> AnnounceJoystick(std::string_view action, const std::string& devnode) {
+    if (!InPrivateUdev()) return "not in a private udev: nothing sent";
     static unsigned sequence = 0;
     std::string properties;
     const std::string pairs[] = {
@@ -129,7 +137,7 @@ void AnnounceJoystick(std::string_view action, const std::string& devnode) {
     message += properties;
 
     const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
-    if (fd < 0) throw std::runtime_error(Failed("cannot open a uevent socket"));
+    if (fd < 0) return Failed("cannot open a uevent socket");
     sockaddr_nl to{};
     to.nl_family = AF_NETLINK;
     to.nl_groups = kUdevGroup;
@@ -137,7 +145,8 @@ void AnnounceJoystick(std::string_view action, const std::string& devnode) {
                              reinterpret_cast<const sockaddr*>(&to), sizeof to);
     const std::string why = Failed("cannot send udev's message");
     close(fd);
-    if (n != ssize_t(message.size())) throw std::runtime_error(why);
+    if (n != ssize_t(message.size())) return why;
+    return std::nullopt;
 }
 
-}  // namespace e2e
+}  // namespace vpad

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace vpad {
 
 // A udev of the test's own, for programs that find input devices as they come and go through
 // libudev's monitor (SDL, browsers). No udev daemon runs here, and libudev listens for one only
@@ -13,14 +13,17 @@ namespace e2e {
 // network namespace and a mount namespace of its own: loopback up, a private /run (a tmpfs) with
 // /run/udev/control in it. Nothing outside sees the namespaces, nor the mounts made in them,
 // which go when the last process in them ends. Call it at the start of a test, before starting
-// anything. Returns why it cannot (it needs root), or nullopt once in.
+// anything (or run the test under vpad_private_udev). Returns why it cannot (it needs root), or
+// nullopt once in.
 std::optional<std::string> EnterPrivateUdev();
+// True in such namespaces, whoever entered them (their /run names their network namespace).
 bool InPrivateUdev();
 
 // Sends udev's message that the joystick node `devnode` has been added or removed ("add",
-// "remove"). libudev takes only nodes under /dev/ (VirtualPad's are). A program's monitor hears
-// only what is sent after it has started listening. Throws outside a private udev, where the
-// message would reach the machine's own programs.
-void AnnounceJoystick(std::string_view action, const std::string& devnode);
+// "remove"); vpad sends it for its event0 when started with --udev. libudev takes only nodes
+// under /dev/. A program's monitor hears only what is sent after it has started listening.
+// Returns why it could not; outside a private udev, where the message would reach the machine's
+// own programs, it sends nothing and says so.
+std::optional<std::string> AnnounceJoystick(std::string_view action, const std::string& devnode);
 
-}  // namespace e2e
+}  // namespace vpad
