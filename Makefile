@@ -9,10 +9,13 @@
 # ---- Settings (each may be given on the command line) ---------------------------------------
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-# The build trees: the release tree (the program, its tests and benchmarks, with the Debian
-# package's flags), the sanitizers' tree, the Windows tree (cross-built), the emscripten tree
-# (the browser's program and its unit tests) with the static site it assembles, the fuzzer's
-# tree (clang) and the Debian package's.
+# The build trees, each configured by a preset of CMakePresets.json (named after each setting)
+# in the folder the setting names; `cmake --preset <name>` makes the same tree in its default
+# folder. The release tree (release, release-tests: the program, its tests and benchmarks, with
+# the Debian package's flags), the sanitizers' tree (sanitizers), the Windows tree (windows,
+# windows-tests: cross-built), the emscripten tree (web, web-tests: the browser's program and
+# its unit tests) with the static site it assembles, the fuzzer's tree (fuzz: clang) and the
+# Debian package's (package).
 BUILD_DIR ?= build
 SAN_DIR ?= build-asan
 WIN_DIR ?= build-windows
@@ -24,26 +27,20 @@ PREFIX ?= /usr/local
 WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 60
 
-# The sanitizers, every finding fatal; the fuzzer builds with the same checks.
-SAN_CHECKS = address,undefined
-SAN_FLAGS = -fsanitize=$(SAN_CHECKS) -fno-sanitize-recover=all -fno-omit-frame-pointer
-SAN_CMAKE = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-	-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$(SAN_CHECKS)" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
-	-DBUILD_TESTING=ON
+# The sanitizers' run-time options, for the sanitizers' and the fuzzer's programs: every finding
+# fatal (their flags are in cmake/BuildFlags.cmake).
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-# Debian's emscripten runs its JavaScript tools with node, which finds their modules only there.
-WEB_ENV = NODE_PATH=/usr/share/nodejs
-WEB_CMAKE = -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
-	"-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch"
-WIN_CMAKE = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The browser tests in the release tree and the emscripten tree's site share one folder.
+WEB_SITE = -DBLOCKFALL_WEB_SITE_DIR=$(abspath $(WEB_SITE_DIR))
 
-# The release tree is configured with the flags of the Debian package, so that the package test
-# packages this very build (scripts/configure-build.sh); configuring again only re-checks the
-# cache. `cmake --build` is run without the lines of targets that are up to date.
-CONFIGURE = scripts/configure-build.sh
+# A tree configured from its preset (the preset, the folder, further CMake arguments), quietly;
+# configuring again only re-checks the cache. The release tree's preset gives it the flags of
+# the Debian package, so that the package test packages this very build. `cmake --build` is run
+# without the lines of targets that are up to date.
+CONFIGURE = cmake --preset $(1) -B $(2) $(3) >/dev/null
 CMAKE_BUILD = scripts/cmake-build.sh
 PHASE = scripts/test-phase.sh
 PHASES = scripts/test-phases.sh
@@ -90,16 +87,16 @@ test-deps: ## install the packages the tests need too
 	@scripts/install-deps.sh test
 
 configure: ## configure the release tree without the tests
-	@$(CONFIGURE) $(BUILD_DIR) $(CMAKE_FLAGS)
+	@$(call CONFIGURE,release,$(BUILD_DIR),$(CMAKE_FLAGS))
 
 configure-tests: ## configure the release tree with the tests and benchmarks
-	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=ON -DBLOCKFALL_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) $(CMAKE_FLAGS)
+	@$(call CONFIGURE,release-tests,$(BUILD_DIR),$(WEB_SITE) $(CMAKE_FLAGS))
 
 build: deps configure ## build the program in build/
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall
 
 install: deps ## build only what is installed, and install it under PREFIX (/usr/local)
-	@$(CONFIGURE) $(BUILD_DIR) -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	@$(call CONFIGURE,release,$(BUILD_DIR),-DBUILD_TESTING=OFF $(CMAKE_FLAGS))
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
@@ -122,8 +119,7 @@ test-release: build-tests ## run the release tree's tests (unit, stress, X11, Wa
 
 # Tests under Xvfb, Wine and of packaging run in the release tree only and are not built here.
 build-sanitized: test-deps ## build the tests with AddressSanitizer and UBSan in build-asan/
-	@cmake -S . -B $(SAN_DIR) $(SAN_CMAKE) -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" \
-		-DBLOCKFALL_PROGRAM_TESTS=OFF >/dev/null
+	@$(call CONFIGURE,sanitizers,$(SAN_DIR))
 	@$(CMAKE_BUILD) $(SAN_DIR) -j $(JOBS)
 
 test-sanitized: build-sanitized ## run the tests under the sanitizers
@@ -136,8 +132,7 @@ soak: build-tests ## the soak over 24 hours of virtual time at 1 ms gravity
 # committed corpus in both of its trees.
 fuzz: ## libFuzzer on the game for FUZZ_SECONDS, from the committed corpus
 	@scripts/install-deps.sh fuzz
-	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) $(SAN_CMAKE) \
-		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $(SAN_FLAGS)" -DBLOCKFALL_LIBFUZZER=ON >/dev/null
+	@$(call CONFIGURE,fuzz,$(FUZZ_DIR))
 	@$(CMAKE_BUILD) $(FUZZ_DIR) -j $(JOBS) --target blockfall_fuzz
 	mkdir -p $(FUZZ_DIR)/corpus
 	$(SAN_ENV) ./$(FUZZ_DIR)/tests/fuzz/blockfall_fuzz -max_total_time=$(FUZZ_SECONDS) \
@@ -162,10 +157,9 @@ build-web: deps configure ## build the browser's static site into build-web/
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target make_icons
 	@./$(BUILD_DIR)/tools/make_icons $(WEB_DIR)/icons 192 512
 	@./$(BUILD_DIR)/tools/make_icons --maskable $(WEB_DIR)/icons 512
-	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE) \
-		-DBLOCKFALL_WEB_SITE_DIR=$(CURDIR)/$(WEB_SITE_DIR) \
-		-DBLOCKFALL_WEB_ICON_DIR=$(CURDIR)/$(WEB_DIR)/icons >/dev/null
-	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_site
+	@$(call CONFIGURE,web,$(WEB_DIR),$(WEB_SITE) \
+		-DBLOCKFALL_WEB_ICON_DIR=$(abspath $(WEB_DIR))/icons)
+	@$(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_site
 	@cd $(WEB_SITE_DIR) && ls -l
 
 serve-web: build-web ## serve the site on 127.0.0.1 (WEB_PORT, 8000)
@@ -181,8 +175,8 @@ phone-shots: build-web ## save pictures of the page on a phone and on a desktop,
 
 build-web-tests: test-deps ## build the platform-free tests for the browser, to run under node
 	@scripts/install-deps.sh web
-	@$(WEB_ENV) cmake -S . -B $(WEB_DIR) $(WEB_CMAKE) -DBUILD_TESTING=ON >/dev/null
-	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS)
+	@$(call CONFIGURE,web-tests,$(WEB_DIR),$(WEB_SITE))
+	@$(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS)
 
 test-web-unit: build-web-tests ## run the browser build's unit, stress, corpus and soak tests under node
 	cd $(WEB_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE 'soak-full'
@@ -199,14 +193,15 @@ test-web: build-tests build-web ## play the site in Chromium, Firefox and WebKit
 
 configure-windows: ## configure the Windows tree (installs MinGW-w64 where missing)
 	@scripts/install-deps.sh windows
-	@cmake -S . -B $(WIN_DIR) $(WIN_CMAKE) >/dev/null
+	@$(call CONFIGURE,windows,$(WIN_DIR))
 
 build-windows: configure-windows ## cross-build blockfall.exe and its zip into build-windows/
 	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS) --target blockfall windows_zip
 	@ls -l $(WIN_DIR)/blockfall.exe $(WIN_DIR)/blockfall-*-win64.zip
 
-build-windows-tests: test-deps configure-windows ## cross-build the Windows program and its tests
-	@cmake -S . -B $(WIN_DIR) -DBUILD_TESTING=ON >/dev/null
+build-windows-tests: test-deps ## cross-build the Windows program and its tests
+	@scripts/install-deps.sh windows
+	@$(call CONFIGURE,windows-tests,$(WIN_DIR))
 	@$(CMAKE_BUILD) $(WIN_DIR) -j $(JOBS)
 
 # One fresh Wine prefix: the cross-built tests, then blockfall.exe played on a private Xvfb
@@ -235,7 +230,7 @@ test-under-load: build-tests build-web build-windows-tests ## the waiting tests 
 
 # The bench copy of the site: its program can set 1 ms gravity.
 build-web-bench: build-web ## build the browser benchmark's copy of the site
-	@$(WEB_ENV) $(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
+	@$(CMAKE_BUILD) $(WEB_DIR) -j $(JOBS) --target web_bench_site
 
 bench-startup: test-deps configure-tests ## start-up under X11 and Wayland, each beside its floor program
 	@$(CMAKE_BUILD) $(BUILD_DIR) -j $(JOBS) --target blockfall_loop_bench

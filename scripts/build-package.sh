@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package into BUILD_DIR/dist, from a build tree of its own as a distribution
-# builds it: installed under /usr with the program in /usr/games, compiled and linked with the
-# flags of dpkg-buildflags with all of its hardening (scripts/debian-build-flags.sh), and
-# without the tests.
+# Builds the Debian package into BUILD_DIR/dist, from a build tree of its own (the preset
+# package) as a distribution builds it: installed under /usr with the program in /usr/games,
+# compiled and linked with the flags of dpkg-buildflags with all of its hardening
+# (scripts/debian-build-flags.sh), and without the tests.
 # Given PROGRAM_TREE, a build tree of the same sources configured with exactly those flags (the
 # Makefile's is), the package takes the program, icons and documents built there instead of
 # building them once more; a tree with other flags is not used, and everything is built here.
@@ -55,8 +55,7 @@ if [ -n "$program_tree" ]; then
     fi
 fi
 
-cmake -S . -B "$build_dir" "${flags[@]}" -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DBLOCKFALL_PREBUILT_PROGRAM="$prebuilt" \
+cmake --preset package -B "$build_dir" -DBLOCKFALL_PREBUILT_PROGRAM="$prebuilt" \
     -DBLOCKFALL_PREBUILT_TREE="${prebuilt:+$program_tree}" >/dev/null
 # With a prebuilt tree there is nothing to build here, and cpack builds nothing (Install.cmake).
 [ -n "$prebuilt" ] || scripts/cmake-build.sh "$build_dir" -j "$jobs"

@@ -1,7 +1,6 @@
 # The program for the browser and the static site that carries it: the page, its style and
 # script, blockfall.js and blockfall.wasm, the icons, the web app manifest, the service worker
 # and the fallback font, all in BLOCKFALL_WEB_SITE_DIR.
-set(BLOCKFALL_WEB_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is put")
 set(BLOCKFALL_WEB_ICON_DIR "" CACHE PATH
     "The icon rendered by make_icons at 192 and 512 pixels (<dir>/<size>x<size>/apps/blockfall.png)")
 
@@ -13,10 +12,6 @@ target_link_options(blockfall PRIVATE
     "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/web_library.js"
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
     -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onInternalError,onFirstFrame,print,printErr])
-# Debian's emscripten runs its JavaScript tools with node, which finds their modules only there
-# when node is not Debian's own.
-set_property(TARGET blockfall PROPERTY RULE_LAUNCH_LINK
-             "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
 # The fallback face, cut down to the characters the game draws.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -67,8 +62,7 @@ target_link_libraries(blockfall_bench PRIVATE game web_text web_entry_points)
 get_target_property(program_link_options blockfall LINK_OPTIONS)
 target_link_options(blockfall_bench PRIVATE ${program_link_options})
 set_target_properties(blockfall_bench PROPERTIES SUFFIX ".js"
-                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js
-                      RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
 set(bench_site ${CMAKE_BINARY_DIR}/bench-site)
 add_custom_target(web_bench_site
     COMMAND ${CMAKE_COMMAND} -DSITE=${bench_site}
