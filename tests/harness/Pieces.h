@@ -23,18 +23,53 @@ inline int TopRow(const Cells& cells) {
     return row;
 }
 
+inline int BottomRow(const Cells& cells) {
+    int row = 0;
+    for (const Cell& c : cells) row = std::max(row, c.row);
+    return row;
+}
+
+// The columns the cells take, from the leftmost to the rightmost.
+inline ColumnSpan ColumnsOf(const Cells& cells) {
+    ColumnSpan span{kColumns + 1, 0};
+    for (const Cell& c : cells) {
+        span.first = std::min(span.first, c.col);
+        span.last = std::max(span.last, c.col);
+    }
+    return span;
+}
+
+inline Cells Shifted(const Cells& cells, int cols, int rows) {
+    Cells out;
+    for (const Cell& c : cells) out.insert({c.col + cols, c.row + rows});
+    return out;
+}
+
+// The cells whose centre lies outside `area`.
+inline Cells Outside(const Cells& cells, const Rect& area) {
+    Cells out;
+    for (const Cell& c : cells) {
+        if (!area.Contains(CellCentre(c))) out.insert(c);
+    }
+    return out;
+}
+
 // The shape alone: moved so that its leftmost column and top row are 0. A turn changes it for
 // every tetrimino but the square O.
 inline Cells ShapeOf(const Cells& cells) {
-    Cells out;
-    const int left = LeftColumn(cells);
-    const int top = TopRow(cells);
-    for (const Cell& c : cells) out.insert({c.col - left, c.row - top});
-    return out;
+    return Shifted(cells, -LeftColumn(cells), -TopRow(cells));
 }
 
 inline bool IsSquare(const Cells& cells) {
     return ShapeOf(cells) == Cells{{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+}
+
+// The shape of `cells` turned a quarter clockwise on the screen, where rows grow downwards
+// (right becomes down): Up's way.
+inline Cells TurnedClockwise(const Cells& cells) {
+    Cells out;
+    for (const Cell& c : cells) out.insert({-c.row, c.col});
+    return ShapeOf(out);
 }
 
 // The shape of `cells` turned a quarter anticlockwise, Ctrl's way.

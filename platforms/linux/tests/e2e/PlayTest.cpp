@@ -2,80 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <stdexcept>
 
 #include "harness/FailureCapture.h"
 #include "harness/GameScreen.h"
 #include "harness/GameSession.h"
+#include "harness/Pieces.h"
 
 namespace {
 
 using namespace e2e;
 using namespace e2e::screen;
-using Cells = std::set<Cell>;
 using std::chrono::milliseconds;
 
-// ---- Reading tetriminoes from the board ----
-
-ColumnSpan ColumnsOf(const Cells& cells) {
-    ColumnSpan span{kColumns + 1, 0};
-    for (const Cell& c : cells) {
-        span.first = std::min(span.first, c.col);
-        span.last = std::max(span.last, c.col);
-    }
-    return span;
-}
-
-int BottomRow(const Cells& cells) {
-    int row = 0;
-    for (const Cell& c : cells) row = std::max(row, c.row);
-    return row;
-}
-
-int TopRow(const Cells& cells) {
-    int row = kRows + 1;
-    for (const Cell& c : cells) row = std::min(row, c.row);
-    return row;
-}
-
-Cells Shifted(const Cells& cells, int cols, int rows) {
-    Cells out;
-    for (const Cell& c : cells) out.insert({c.col + cols, c.row + rows});
-    return out;
-}
-
-// The shape alone: moved so that its leftmost column and top row are 0.
-Cells Shape(const Cells& cells) {
-    int left = kColumns + 1;
-    for (const Cell& c : cells) left = std::min(left, c.col);
-    return Shifted(cells, -left, -TopRow(cells));
-}
-
-// A quarter turn clockwise on the screen, where rows grow downwards: right becomes down.
-Cells TurnedClockwise(const Cells& cells) {
-    Cells out;
-    for (const Cell& c : cells) out.insert({-c.row, c.col});
-    return Shape(out);
-}
-
-Cells TurnedAnticlockwise(const Cells& cells) {
-    Cells out;
-    for (const Cell& c : cells) out.insert({c.row, -c.col});
-    return Shape(out);
-}
-
-bool IsSquare(const Cells& cells) {
-    return Shape(cells) == Cells{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-}
-
-Cells Outside(const Cells& cells, const Rect& area) {
-    Cells out;
-    for (const Cell& c : cells) {
-        if (!area.Contains(CellCentre(c))) out.insert(c);
-    }
-    return out;
-}
+// ---- Reading the message box ----
 
 bool HasMessage(const Capture& c) {
     return FindMessageBox(c).has_value();
@@ -83,8 +23,6 @@ bool HasMessage(const Capture& c) {
 bool HasNoMessage(const Capture& c) {
     return !HasMessage(c);
 }
-
-// ---- Reading the message box ----
 
 Rect Label(const Rect& box) {
     return {box.left + kMessageMargin, box.top + kMessageMargin, box.width - 2 * kMessageMargin,
@@ -253,7 +191,7 @@ TEST_F(PlayTest, UpTurnsTheTetriminoClockwiseAndCtrlAnticlockwise) {
     // The square looks the same in every turn: play on until another type comes.
     Capture c = StartGameInView();
     for (int i = 0; i < 40 && IsSquare(OccupiedCells(c)); ++i) c = StartGameInView();
-    const Cells original = Shape(OccupiedCells(c));
+    const Cells original = ShapeOf(OccupiedCells(c));
     ASSERT_FALSE(IsSquare(original)) << "only squares came";
 
     const auto turnTo = [&](Key key, const Cells& expected) {
@@ -261,7 +199,7 @@ TEST_F(PlayTest, UpTurnsTheTetriminoClockwiseAndCtrlAnticlockwise) {
         const Capture t = Settle();
         const Cells piece = OccupiedCells(t);
         EXPECT_EQ(piece.size(), 4u);
-        EXPECT_EQ(Shape(piece), expected);
+        EXPECT_EQ(ShapeOf(piece), expected);
         EXPECT_EQ(GuideBand(t), ColumnsOf(piece));
     };
     {
@@ -288,7 +226,7 @@ TEST_F(PlayTest, DownDropsTheTetriminoOneRowPerPress) {
     ASSERT_TRUE(after) << "the tetrimino did not come down ten rows";
 
     const Cells moved = OccupiedCells(*after);
-    EXPECT_EQ(Shape(moved), Shape(before));
+    EXPECT_EQ(ShapeOf(moved), ShapeOf(before));
     EXPECT_EQ(ColumnsOf(moved), ColumnsOf(before));
     // Gravity moves it one row a second at level 1: it cannot account for the ten rows.
     const auto gravityRows = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() + 1;
