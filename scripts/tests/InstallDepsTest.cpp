@@ -29,13 +29,13 @@ TEST_P(InstallDepsWithoutAptTest, NamesMissingPackagesOnOneLine) {
     const NoAptCase& c = GetParam();
     // A PATH with grep and a stand-in dpkg-query, and no apt-get.
     const TempDir bin;
-    fs::create_symlink("/bin/grep", bin.path() / "grep");
-    const fs::path query = bin.path() / "dpkg-query";
+    fs::create_symlink("/bin/grep", bin.Path() / "grep");
+    const fs::path query = bin.Path() / "dpkg-query";
     std::ofstream(query) << "#!/bin/sh\nprintf '%s' '" << c.dpkgQueryStatus << "'\n";
     fs::permissions(query, fs::perms::owner_all);
 
     const auto result =
-        RunCommand("PATH=" + Quoted(bin.path().string()) + " /bin/bash " +
+        RunCommand("PATH=" + Quoted(bin.Path().string()) + " /bin/bash " +
                    Quoted(std::string(BLOCKFALL_SOURCE_DIR) + "/scripts/install-deps.sh") + " run");
     EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), c.lines)

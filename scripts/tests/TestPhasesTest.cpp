@@ -29,7 +29,7 @@ TEST_P(TestPhasesTest, FailsWhenAnyPhaseFailsAndReportsEachOnce) {
     const PhasesCase& c = GetParam();
     const TempDir logs;
     const auto result = RunCommand(
-        "BLOCKFALL_LOG_DIR=" + Quoted(logs.path().string()) + " /bin/bash " +
+        "BLOCKFALL_LOG_DIR=" + Quoted(logs.Path().string()) + " /bin/bash " +
         Quoted(std::string(BLOCKFALL_SOURCE_DIR) + "/scripts/test-phases.sh") +
         " first -- /bin/sh -c " + Quoted(c.first) + " :: second -- /bin/sh -c " + Quoted(c.second));
     EXPECT_EQ(result.exitCode == 0, c.exitCode == 0) << result.output;

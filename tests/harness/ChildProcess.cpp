@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -66,26 +65,6 @@ std::string ExitStatus::Describe() const {
     return out.str();
 }
 
-TempFile::TempFile(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw SystemError("cannot create a temporary file " + pattern);
-    close(fd);
-    path_ = pattern;
-}
-
-TempFile::~TempFile() {
-    unlink(path_.c_str());
-}
-
-std::string TempFile::Read() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ChildProcess::ChildProcess(const Options& options) {
     // Everything the child needs is prepared before the fork: between fork and exec only
     // async-signal-safe calls are made.
@@ -95,12 +74,16 @@ ChildProcess::ChildProcess(const Options& options) {
     std::vector<char*> argv = PointersTo(argStrings);
     std::vector<char*> envp = PointersTo(envStrings);
 
+    // An empty path: the child writes where this process does (descriptor -1, kept below).
+    const auto openOutput = [](const std::string& path) {
+        return path.empty() ? -1
+                            : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    };
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out =
-        open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int err =
-        open(options.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (in < 0 || out < 0 || err < 0) {
+    const int out = openOutput(options.stdoutPath);
+    const int err = openOutput(options.stderrPath);
+    if (in < 0 || (out < 0 && !options.stdoutPath.empty()) ||
+        (err < 0 && !options.stderrPath.empty())) {
         const int saved = errno;
         for (int fd : {in, out, err}) {
             if (fd >= 0) close(fd);
@@ -109,11 +92,16 @@ ChildProcess::ChildProcess(const Options& options) {
         throw SystemError("cannot open the standard streams for " + options.program);
     }
 
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // Ended with this process, should it die without ending the child; a parent that died
+        // before the request took hold is seen as a new parent.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        if (out >= 0) dup2(out, 1);
+        if (err >= 0) dup2(err, 2);
         int firstToClose = 3;
         if (options.passFd >= 0) {
             // dup2 onto itself keeps close-on-exec: a descriptor that already is 3 is kept so.
@@ -124,14 +112,14 @@ ChildProcess::ChildProcess(const Options& options) {
             }
             firstToClose = 4;
         }
-        for (int fd = firstToClose; fd < 1024; ++fd) close(fd);
+        close_range(static_cast<unsigned>(firstToClose), ~0u, 0);
         execve(options.program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     const int forkErrno = errno;
-    close(in);
-    close(out);
-    close(err);
+    for (int fd : {in, out, err}) {
+        if (fd >= 0) close(fd);
+    }
     if (pid_ < 0) {
         errno = forkErrno;
         throw SystemError("cannot start " + options.program);

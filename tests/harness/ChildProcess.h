@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/TempPaths.h"
+
 namespace e2e {
 
 // How a child process ended.
@@ -19,23 +21,9 @@ struct ExitStatus {
     std::string Describe() const;
 };
 
-// A file in the temporary directory that is removed again with this object.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& stem);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string Read() const;
-
-  private:
-    std::string path_;
-};
-
 // A program started with fork and exec. The destructor kills it (SIGKILL) if it still runs
-// and reaps it, so no test leaves a process behind, whatever way it ends.
+// and reaps it, and the child is killed as well when this process dies first, so no test leaves
+// a process behind, whatever way it ends.
 class ChildProcess {
   public:
     struct Options {
@@ -43,6 +31,7 @@ class ChildProcess {
         std::vector<std::string> args;
         // Changes to the inherited environment: a value sets the variable, nullopt removes it.
         std::map<std::string, std::optional<std::string>> env;
+        // Where the child's output goes; an empty path leaves it this process's own.
         std::string stdoutPath = "/dev/null";
         std::string stderrPath = "/dev/null";
         // When not -1, this descriptor is passed to the child as descriptor 3.

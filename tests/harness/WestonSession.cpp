@@ -1,9 +1,7 @@
 #include "harness/WestonSession.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -18,13 +16,6 @@ constexpr int kOutputHeight = 720;
 // pointer off the output.
 constexpr int kScreenMargin = 16;
 constexpr auto kStopGrace = std::chrono::seconds(5);
-
-std::string MakeRuntimeDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "blockfall-xdg-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a runtime directory");
-    chmod(pattern.c_str(), 0700);
-    return pattern;
-}
 
 // The compositor's settings: no panel, whose launchers a stray click could start, and the
 // keyboard's repeat delay and rate it gives its clients.
@@ -41,7 +32,7 @@ std::string WriteConfig(const std::string& dir) {
 WestonSession::WestonSession(int scale)
     : scale_(scale),
       xvfb_(kOutputWidth * scale + kScreenMargin, kOutputHeight * scale + kScreenMargin),
-      runtimeDir_(MakeRuntimeDir()),
+      runtimeDir_("blockfall-xdg"),
       socket_("blockfall-" + std::to_string(getpid())),
       log_("blockfall-weston") {
     ChildProcess::Options o;
@@ -50,16 +41,16 @@ WestonSession::WestonSession(int scale)
               "--width=" + std::to_string(kOutputWidth),
               "--height=" + std::to_string(kOutputHeight), "--scale=" + std::to_string(scale),
               // No blanking while a test waits, and none of the user's settings.
-              "--idle-time=0", "--config=" + WriteConfig(runtimeDir_)};
+              "--idle-time=0", "--config=" + WriteConfig(runtimeDir_.Path().string())};
     o.env = {{"DISPLAY", xvfb_.DisplayName()},
-             {"XDG_RUNTIME_DIR", runtimeDir_},
+             {"XDG_RUNTIME_DIR", runtimeDir_.Path().string()},
              {"WAYLAND_DISPLAY", std::nullopt},
              {"WAYLAND_SOCKET", std::nullopt}};
     o.stderrPath = log_.Path();
     o.stdoutPath = log_.Path();
     weston_ = std::make_unique<ChildProcess>(o);
     x_ = std::make_unique<XClient>(xvfb_.DisplayName());
-    const std::string socketPath = runtimeDir_ + "/" + socket_;
+    const std::string socketPath = runtimeDir_.Path() / socket_;
     const bool ready =
         WaitUntil([&] { return access(socketPath.c_str(), F_OK) == 0; }, kStartPatience);
     const auto window = ready
@@ -109,8 +100,6 @@ void WestonSession::Click(int x, int y) {
 WestonSession::~WestonSession() {
     x_.reset();
     if (!weston_->Poll()) weston_->Stop(kStopGrace);
-    std::error_code ignored;
-    std::filesystem::remove_all(runtimeDir_, ignored);
 }
 
 ChildProcess WestonSession::StartOtherWindow() const {
@@ -123,7 +112,7 @@ ChildProcess WestonSession::StartOtherWindow() const {
 GameProcess::Environment WestonSession::GameEnvironment() const {
     return {{"DISPLAY", std::nullopt},
             {"WAYLAND_DISPLAY", socket_},
-            {"XDG_RUNTIME_DIR", runtimeDir_},
+            {"XDG_RUNTIME_DIR", runtimeDir_.Path().string()},
             {"SDL_VIDEODRIVER", std::nullopt}};
 }
 

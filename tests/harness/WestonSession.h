@@ -60,7 +60,7 @@ class WestonSession {
 
     int scale_;
     XvfbSession xvfb_;
-    std::string runtimeDir_;
+    TempDir runtimeDir_;
     std::string socket_;
     TempFile log_;
     std::unique_ptr<ChildProcess> weston_;

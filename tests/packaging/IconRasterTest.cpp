@@ -159,10 +159,10 @@ TEST(MakeIconsTest, RefusesSizesThatAreNoWholeMultipleOfTheIcon) {
         SCOPED_TRACE("size '" + size + "'");
         const TempDir dir;
         const auto result = RunCommand(Quoted(BLOCKFALL_MAKE_ICONS) + " " +
-                                       Quoted(dir.path().string()) + " 32 " + Quoted(size));
+                                       Quoted(dir.Path().string()) + " 32 " + Quoted(size));
         EXPECT_EQ(result.exitCode, 2) << result.output;
         EXPECT_NE(result.output.find("multiple"), std::string::npos) << result.output;
-        EXPECT_FALSE(fs::exists(dir.path() / (size + "x" + size))) << result.output;
+        EXPECT_FALSE(fs::exists(dir.Path() / (size + "x" + size))) << result.output;
     }
 }
 

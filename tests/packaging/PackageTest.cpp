@@ -196,13 +196,13 @@ TEST(PackageTest, BuildsALintCleanPackageOfTheHardenedProgram) {
 
     const TempDir root;
     const auto unpack = RunCommand("dpkg-deb --extract " + Quoted(deb.string()) + " " +
-                                   Quoted(root.path().string()));
+                                   Quoted(root.Path().string()));
     ASSERT_EQ(unpack.exitCode, 0) << unpack.output;
     // /usr/games is not on every PATH (not on root's, nor on systemd's default): the desktop entry
     // names the program by its full path.
-    auto entry = ReadDesktopEntry(root.path() / "usr/share/applications/blockfall.desktop");
+    auto entry = ReadDesktopEntry(root.Path() / "usr/share/applications/blockfall.desktop");
     EXPECT_EQ(entry["Exec"], "/usr/games/blockfall");
-    ExpectHardened(root.path() / "usr/games/blockfall", tree);
+    ExpectHardened(root.Path() / "usr/games/blockfall", tree);
 
     // Every finding of lintian at warning level or above fails; the tags are printed.
     const auto lint =

@@ -40,7 +40,7 @@ TEST(PngWriterTest, ReadsBackThePicture) {
     const TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = dir.path() / "picture.png";
+        const fs::path file = dir.Path() / "picture.png";
         std::string error;
         ASSERT_TRUE(WritePng(file.string(), c.picture, &error)) << error;
         const auto read = ReadPng(file);
@@ -55,7 +55,7 @@ TEST(PngWriterTest, ReadsBackThePicture) {
 TEST(PngWriterTest, ReportsAFileThatCannotBeWritten) {
     const TempDir dir;
     std::string error;
-    EXPECT_FALSE(WritePng((dir.path() / "no-such-folder" / "picture.png").string(),
+    EXPECT_FALSE(WritePng((dir.Path() / "no-such-folder" / "picture.png").string(),
                           Picture(2, 2, 2), &error));
     EXPECT_FALSE(error.empty());
 }

@@ -59,17 +59,6 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "blockfall-packaging-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path) {
     std::map<std::string, std::string> keys;
     std::istringstream lines(ReadFile(path));
@@ -139,10 +128,10 @@ TempDir* InstalledTree::prefix_ = nullptr;
 CommandResult InstalledTree::install_;
 
 void InstalledTree::SetUpTestSuite() {
-    prefix_ = new TempDir;
+    prefix_ = new TempDir("blockfall-packaging");
     install_ =
         RunCommand(Quoted(BLOCKFALL_CMAKE_COMMAND) + " --install " + Quoted(BLOCKFALL_BUILD_DIR) +
-                   " --prefix " + Quoted(prefix_->path().string()));
+                   " --prefix " + Quoted(prefix_->Path().string()));
 }
 
 void InstalledTree::TearDownTestSuite() {
@@ -155,7 +144,7 @@ void InstalledTree::SetUp() {
 }
 
 fs::path InstalledTree::Prefix() {
-    return prefix_->path();
+    return prefix_->Path();
 }
 
 }  // namespace packaging

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the packaging tests: running commands, temporary folders, reading installed files.
+// Helpers for the packaging tests: running commands, reading installed files.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PngWriter.h"
+#include "harness/TempPaths.h"
 
 namespace packaging {
 
@@ -30,18 +31,8 @@ bool OnPath(const std::string& name);
 
 std::string ReadFile(const fs::path& path);
 
-// A fresh folder under the system's temporary folder, removed with everything in it on destruction.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+// A fresh folder, removed with everything in it on destruction.
+using e2e::TempDir;
 
 // The keys of the [Desktop Entry] group of a desktop file.
 std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path);

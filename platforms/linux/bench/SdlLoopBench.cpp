@@ -11,9 +11,9 @@
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +26,7 @@
 #include "framework/Clock.h"
 #include "framework/Errors.h"
 #include "framework/Platform.h"
+#include "harness/ChildProcess.h"
 #include "platforms/linux/DisplayChoice.h"
 #include "platforms/linux/bench/XTestKeys.h"
 #include "ui/Unit1.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr int kStartupRuns = 11;
+// How long one launched start-up may take before it counts as failed; only bounds a hung run.
+constexpr auto kLaunchPatience = std::chrono::minutes(1);
 
 std::int64_t ThreadsCpuUsFromStat(const std::string& path, long ticksPerSecond) {
     FILE* f = std::fopen(path.c_str(), "r");
@@ -119,36 +122,27 @@ class SdlProbe final : public loopbench::PlatformProbe {
     sdlbench::XTestKeys keys_;
 };
 
-// Starts `argv` with its standard output on a pipe and returns the first line it writes, or
+// Starts `argv` with its standard output in a file and returns the first line it writes, or
 // nothing if it fails. The launch time on the steady clock is put in for the argument "@".
 std::optional<std::string> LaunchedLine(std::vector<std::string> argv) {
-    int out[2];
-    if (pipe(out) != 0) return std::nullopt;
+    const e2e::TempFile out("blockfall-startup");
     const std::int64_t launch = fw::SteadyClock().nowUs();
     for (std::string& a : argv) {
         if (a == "@") a = std::to_string(launch);
     }
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char buf[256];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) line.append(buf, buf + n);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (pid < 0 || line.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    e2e::ChildProcess::Options o;
+    o.program = argv[0];
+    o.args.assign(argv.begin() + 1, argv.end());
+    o.stdoutPath = out.Path();
+    o.stderrPath = "";  // the bench's own: a failing start says why
+    std::optional<e2e::ExitStatus> status;
+    try {
+        status = e2e::ChildProcess(o).WaitFor(kLaunchPatience);
+    } catch (const std::exception&) {
         return std::nullopt;
     }
+    std::string line = out.Read();
+    if (!status || !status->ExitedWith(0) || line.empty()) return std::nullopt;
     return line;
 }
 
@@ -166,8 +160,8 @@ struct StartupFigures {
 
 // Launches the game's start-up (this program with --startup-child) and the floor program of
 // the display in turn, `kStartupRuns` times each, so that both meet the same state of the
-// machine; each reports its times from its fork on a pipe. A first launch of the game, not
-// counted, gives the window's size and warms the caches as a player's desktop has them.
+// machine; each reports its times from its fork on its standard output. A first launch of the game,
+// not counted, gives the window's size and warms the caches as a player's desktop has them.
 StartupFigures StartupRuns() {
     const std::string self = "/proc/self/exe";
     char path[4096] = {};

@@ -455,8 +455,7 @@ TEST(VpadMountTest, NoMountOutlivesThePadEvenWithAReaderOpen) {
 
 TEST(VpadMountTest, AKilledServerTakesItsMountWithIt) {
     if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
-    char folder[] = "/tmp/vpad-killed-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string folder = e2e::NewTempFolder("vpad-killed");
     {
         e2e::ChildProcess::Options options;
         options.program = BLOCKFALL_VPAD_PROGRAM;
@@ -468,7 +467,7 @@ TEST(VpadMountTest, AKilledServerTakesItsMountWithIt) {
         EXPECT_TRUE(e2e::WaitUntil([&] { return !e2e::IsMountPoint(folder); }))
             << "auto_unmount left " << folder << " mounted";
     }
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 }  // namespace
