@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 import time
 
+from . import loopback
 from . import png
 
 CHROMIUM = "/usr/bin/chromium"
@@ -222,11 +223,7 @@ class Browser:
                 self.call("Browser.close", timeout=5)
             except (ProtocolError, OSError):
                 pass
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            loopback.end_process(self.process, grace=10, ask=False)
         for fd in (self._to_browser, self._from_browser):
             try:
                 os.close(fd)

@@ -1,10 +1,12 @@
 """What the tests' own processes on this machine share: a free loopback port, the wait for a
-process to listen on one, the CPU time of a process tree and by it the patience of a browser's
+process to listen on one, the end of a process that may not end by itself, the CPU time of a process tree and by it the patience of a browser's
 start, and the end of a process's log for an error message. The browser bench measures with the
 same process tree."""
 
 import os
+import signal
 import socket
+import subprocess
 import time
 
 # How long a starting browser may do no work at all before it counts as hung.
@@ -28,6 +30,29 @@ def wait_listening(port, process, deadline):
             if process.poll() is not None or time.monotonic() > deadline:
                 return False
             time.sleep(0.02)  # polling for the port; not a wait for a page
+
+
+def end_process(process, grace, ask=True, group=False):
+    """Ends `process` and reaps it: SIGTERM (unless `ask` is false, where it was asked to end
+    another way, such as its protocol's quit), then SIGKILL if it has not ended within `grace`
+    seconds. With `group` the signals go to its process group (one started with
+    start_new_session), so that its children end with it."""
+    if process.poll() is not None:
+        return
+
+    def send(sig):
+        if group:
+            os.killpg(process.pid, sig)
+        else:
+            process.send_signal(sig)
+
+    if ask:
+        send(signal.SIGTERM)
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        send(signal.SIGKILL)
+        process.wait()
 
 
 def process_tree(root):

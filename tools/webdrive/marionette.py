@@ -343,12 +343,7 @@ class Browser:
                 pass
             self.sock.close()
             self.sock = None
-        if self.process.poll() is None:
-            try:
-                self.process.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        loopback.end_process(self.process, grace=15, ask=False)
         self._log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 

@@ -12,7 +12,6 @@ import json
 import os
 import select
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
@@ -96,13 +95,7 @@ class Xvfb:
         self.display = ":" + number.decode().strip()
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        loopback.end_process(self.process, grace=10)
 
 
 class Browser:
@@ -288,13 +281,7 @@ class Browser:
             except cdp.ProtocolError:
                 pass
             self.session = None
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=15)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        loopback.end_process(self.process, grace=15, group=True)
         self.xvfb.stop()
         self._log.close()
         shutil.rmtree(self.home, ignore_errors=True)

@@ -6,7 +6,7 @@ import sys
 import time
 
 from .cdp import DEFAULT_TIMEOUT, ProtocolError
-from .loopback import free_port, wait_listening
+from .loopback import end_process, free_port, wait_listening
 
 
 class Server:
@@ -39,9 +39,8 @@ class Server:
         self.start()
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+        if self.process:
+            end_process(self.process, grace=DEFAULT_TIMEOUT)
         self.process = None
 
     @property
