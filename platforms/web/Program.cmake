@@ -30,28 +30,45 @@ foreach(pair IN ITEMS "DejaVuSans.ttf:blockfall-sans.ttf" "DejaVuSans-Bold.ttf:b
     list(APPEND site_fonts ${CMAKE_BINARY_DIR}/platforms/web/${to})
 endforeach()
 
-set(site_sources index.html blockfall.css page.js manifest.webmanifest)
-list(TRANSFORM site_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/site/)
+set(site_files blockfall.css manifest.webmanifest)
+list(TRANSFORM site_files PREPEND ${CMAKE_CURRENT_LIST_DIR}/site/)
+# Written with the hashes of the files they name: the page names its scripts' hashes.
+set(site_templates page.js index.html)
+list(TRANSFORM site_templates PREPEND ${CMAKE_CURRENT_LIST_DIR}/site/)
+set(site_worker ${CMAKE_CURRENT_LIST_DIR}/site/sw.js)
+set(site_assembler ${CMAKE_CURRENT_LIST_DIR}/assemble_site.py)
 set(site_icons)
 if(BLOCKFALL_WEB_ICON_DIR)
     foreach(size IN ITEMS 192 512)
-        list(APPEND site_icons ${BLOCKFALL_WEB_ICON_DIR}/${size}x${size}/apps/blockfall.png)
+        list(APPEND site_icons --icon ${BLOCKFALL_WEB_ICON_DIR}/${size}x${size}/apps/blockfall.png)
     endforeach()
-    list(APPEND site_icons ${BLOCKFALL_WEB_ICON_DIR}/512x512/apps/blockfall-maskable.png)
+    list(APPEND site_icons --icon ${BLOCKFALL_WEB_ICON_DIR}/512x512/apps/blockfall-maskable.png)
 endif()
 # The install card's pictures, which the manifest names with their sizes: taken by
 # `make phone-shots`, kept in docs/, and left out of what the service worker keeps.
 set(site_shots ${PROJECT_SOURCE_DIR}/docs/phone-portrait.png
                ${PROJECT_SOURCE_DIR}/docs/desktop-wide.png)
+set(site_sources ${site_files} ${site_templates} ${site_worker} ${site_assembler} ${site_fonts})
+# assemble_site.py's arguments for a site whose program is $<program>.js and .wasm.
+function(site_arguments out program_js program_wasm)
+    set(arguments)
+    foreach(file IN LISTS site_files site_fonts)
+        list(APPEND arguments --file ${file})
+    endforeach()
+    list(APPEND arguments --as blockfall.js=${program_js} --as blockfall.wasm=${program_wasm}
+         ${site_icons})
+    foreach(file IN LISTS site_templates)
+        list(APPEND arguments --template ${file})
+    endforeach()
+    set(${out} ${arguments} --worker ${site_worker} PARENT_SCOPE)
+endfunction()
+
+site_arguments(site_args $<TARGET_FILE:blockfall> $<TARGET_FILE_DIR:blockfall>/blockfall.wasm)
+list(TRANSFORM site_shots PREPEND "--shot;" OUTPUT_VARIABLE shot_args)
 add_custom_target(web_site ALL
-    COMMAND ${CMAKE_COMMAND} -DSITE=${BLOCKFALL_WEB_SITE_DIR}
-            "-DFILES=${site_sources};${site_fonts};$<TARGET_FILE:blockfall>;$<TARGET_FILE_DIR:blockfall>/blockfall.wasm"
-            "-DICONS=${site_icons}" "-DSHOTS=${site_shots}"
-            -DWORKER=${CMAKE_CURRENT_LIST_DIR}/site/sw.js
-            -P ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
-    DEPENDS blockfall ${site_sources} ${site_fonts} ${site_shots}
-            ${CMAKE_CURRENT_LIST_DIR}/site/sw.js
-            ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
+    COMMAND Python3::Interpreter ${site_assembler} --site ${BLOCKFALL_WEB_SITE_DIR} ${site_args}
+            ${shot_args}
+    DEPENDS blockfall ${site_sources} ${site_shots}
     COMMENT "Assembling the static site in ${BLOCKFALL_WEB_SITE_DIR}" VERBATIM)
 
 # The benchmark's copy of the program and of the site (make bench-web): the site's files with
@@ -64,14 +81,9 @@ target_link_options(blockfall_bench PRIVATE ${program_link_options})
 set_target_properties(blockfall_bench PROPERTIES SUFFIX ".js"
                       LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
 set(bench_site ${CMAKE_BINARY_DIR}/bench-site)
+site_arguments(bench_args $<TARGET_FILE:blockfall_bench>
+               $<TARGET_FILE_DIR:blockfall_bench>/blockfall_bench.wasm)
 add_custom_target(web_bench_site
-    COMMAND ${CMAKE_COMMAND} -DSITE=${bench_site}
-            "-DFILES=${site_sources};${site_fonts}" "-DICONS=${site_icons}"
-            -DWORKER=${CMAKE_CURRENT_LIST_DIR}/site/sw.js
-            -P ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:blockfall_bench> ${bench_site}/blockfall.js
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:blockfall_bench>/blockfall_bench.wasm
-            ${bench_site}/blockfall.wasm
-    DEPENDS blockfall_bench ${site_sources} ${site_fonts}
-            ${CMAKE_CURRENT_LIST_DIR}/site/sw.js ${CMAKE_CURRENT_LIST_DIR}/AssembleSite.cmake
+    COMMAND Python3::Interpreter ${site_assembler} --site ${bench_site} ${bench_args}
+    DEPENDS blockfall_bench ${site_sources}
     COMMENT "Assembling the benchmark's site in ${bench_site}" VERBATIM)

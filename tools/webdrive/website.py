@@ -10,12 +10,14 @@ from .loopback import end_process, free_port, wait_listening
 
 
 class Server:
-    """The site on a free loopback port (serve.py), with the faults a case asks for."""
+    """The site on a free loopback port (serve.py), with the faults a case asks for. With
+    `log`, a file, each request is written to it (requests() reads them)."""
 
-    def __init__(self, folder, faults=()):
+    def __init__(self, folder, faults=(), log=None):
         self.folder = folder
         self.port = free_port()
         self.faults = tuple(faults)
+        self.log = log
         self.process = None
         self.start()
 
@@ -24,6 +26,8 @@ class Server:
                                                 "serve.py"), self.folder, str(self.port)]
         for fault in self.faults:
             command += ["--fault", fault]
+        if self.log:
+            command += ["--log", self.log]
         self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         if not wait_listening(self.port, self.process, time.monotonic() + DEFAULT_TIMEOUT):
@@ -37,6 +41,21 @@ class Server:
         if new_origin:
             self.port = free_port()
         self.start()
+
+    def deploy(self, folder, faults=()):
+        """Serves `folder` from now on, at the same origin, with `faults`: a new release put on
+        the host."""
+        self.stop()
+        self.folder = folder
+        self.faults = tuple(faults)
+        self.start()
+
+    def requests(self):
+        """The requests answered since the log began, as (file, status) pairs."""
+        if not self.log or not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [tuple(line.rstrip("\n").split(" ", 1)) for line in f if line.strip()]
 
     def stop(self):
         if self.process:

@@ -197,11 +197,14 @@
     },
     // The service worker, which keeps the files for the next visit without the network, is
     // registered once the game is on the screen: started earlier, its thread and its fetches of
-    // every file compete with the first start and put the first frame later.
+    // every file compete with the first start and put the first frame later. Each visit then
+    // asks the host for a new release, which an engine would otherwise do in its own time.
     onFirstFrame: function() {
       if ('serviceWorker' in navigator) {
         setTimeout(function() {
-          navigator.serviceWorker.register('sw.js').catch(function() {});
+          navigator.serviceWorker.register('sw.js').then(function(registration) {
+            return registration.update();
+          }).catch(function() {});
         }, 0);
       }
     },

@@ -1,17 +1,64 @@
-// Keeps the game's files so that it starts again without the network. The list and the cache's
-// name are filled in by the build; a new build brings a new name and replaces the old cache.
+// Keeps one release of the game, verified whole, so that it starts again without the network.
+// The build writes in the release's name and each of its files' SHA-256 (assemble_site.py): a
+// new build is a new worker, and its files are kept only when every one of them is the file
+// that build made. A file cut short, the host's fallback page, another release's file or an old
+// copy from an HTTP cache fails the install, and the release kept so far stays, whole.
 'use strict';
-const CACHE = 'blockfall-@SITE_HASH@';
-const FILES = [@SITE_FILES@];
+const RELEASE = '@RELEASE@';
+const FILES = {@FILES@};
+// The caches of this site's releases: named by the worker's scope too, so that two sites in
+// two folders of one host keep theirs apart.
+const PREFIX = 'blockfall ' + self.registration.scope + ' ';
+const CACHE = PREFIX + RELEASE;
+
+function hex(digest) {
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// One file of the release from the host, checked against its hash. Asked for with the HTTP
+// cache revalidated (a host's Cache-Control or an old file's age would otherwise let an old copy
+// stand in unasked), and once more past that cache should its copy still be another file.
+async function fetchVerified(name) {
+  let failure;
+  for (const mode of ['no-cache', 'reload']) {
+    const response = await fetch(name, {cache: mode, credentials: 'same-origin'});
+    if (!response.ok) throw new Error(`${name}: the host answered ${response.status}`);
+    const body = await response.arrayBuffer();
+    if (hex(await crypto.subtle.digest('SHA-256', body)) === FILES[name]) {
+      // Kept as a response of its own: the bytes checked, their length, the host's type.
+      const headers = {'Content-Length': String(body.byteLength)};
+      const type = response.headers.get('Content-Type');
+      if (type) headers['Content-Type'] = type;
+      return new Response(body, {status: 200, headers});
+    }
+    failure = new Error(`${name} from the host is not the file of release ${RELEASE}`);
+  }
+  throw failure;
+}
+
+// Every file is fetched and checked before anything is stored; a store that fails midway is
+// taken back, so no cache of a release is ever left part-filled or empty.
+async function keepRelease() {
+  const names = Object.keys(FILES);
+  const responses = await Promise.all(names.map(fetchVerified));
+  const cache = await caches.open(CACHE);
+  try {
+    await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
+  } catch (e) {
+    await caches.delete(CACHE);
+    throw e;
+  }
+}
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)));
-  self.skipWaiting();
+  event.waitUntil(keepRelease().then(() => self.skipWaiting()));
 });
 
+// Only once this release is kept whole are the site's older releases let go.
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(
-      names.filter((name) => name !== CACHE).map((name) => caches.delete(name))))
+      names.filter((name) => name.startsWith(PREFIX) && name !== CACHE)
+          .map((name) => caches.delete(name))))
       .then(() => self.clients.claim()));
 });
 
@@ -26,7 +73,7 @@ const ISOLATE = /\bFirefox\//.test(self.navigator.userAgent);
 
 function isolated(response) {
   // A redirect or an error of the network is passed on as it is: it has no page to isolate.
-  if (response.type !== 'basic') return response;
+  if (response.type !== 'basic' && response.type !== 'default') return response;
   const headers = new Headers(response.headers);
   headers.set('Cross-Origin-Opener-Policy', 'same-origin');
   headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
@@ -34,10 +81,15 @@ function isolated(response) {
                       {status: response.status, statusText: response.statusText, headers});
 }
 
-// The cache first, the network for what it lacks.
+// The release's files from its cache, the network for what it lacks.
+async function answer(request) {
+  const hit = await caches.match(request, {cacheName: CACHE, ignoreSearch: true});
+  return hit || fetch(request);
+}
+
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  const answer = caches.open(CACHE).then((cache) =>
-      cache.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request)));
-  event.respondWith(ISOLATE && event.request.mode === 'navigate' ? answer.then(isolated) : answer);
+  const response = answer(event.request);
+  event.respondWith(ISOLATE && event.request.mode === 'navigate' ? response.then(isolated)
+                                                                 : response);
 });

@@ -4,6 +4,7 @@ context in Chromium, an origin of its own elsewhere) and tab; the page's console
 after each case that expects no error; and on failure a picture of the canvas and of the tab and
 the page's console saved to the failures folder, named by engine."""
 
+import contextlib
 import os
 import re
 import unittest
@@ -94,6 +95,21 @@ class WebCase(unittest.TestCase):
         (serve.py)."""
         self.server.restart(ENGINE_FAULTS.get(ENGINE, ()) + faults)
         self.game.url = self.server.url
+
+    @contextlib.contextmanager
+    def offline(self):
+        """The network gone, the host with it: for a page on loopback the server's stop is the
+        network's loss; where the engine can be cut from the network too, it is. The host comes
+        back at the end."""
+        self.server.stop()
+        offline = False
+        try:
+            offline = self.page.set_offline(True)
+            yield
+        finally:
+            if offline:
+                self.page.set_offline(False)
+            self.server.start()
 
     def require(self, need):
         if need not in ABLE[ENGINE]:

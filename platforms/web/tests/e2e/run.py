@@ -5,9 +5,9 @@
            --start-frame TOOL
 
 GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, accessibility,
-devices (phones and tablets by device emulation: Chromium only). Exits 77, which ctest reports as
-skipped, with the reason when the site is not built or the engine's browser is missing;
-pictures and the console of failures go to DIR, named by engine.
+updates, devices (phones and tablets by device emulation: Chromium only). Exits 77, which ctest
+reports as skipped, with the reason when the site is not built or the engine's browser is
+missing; pictures and the console of failures go to DIR, named by engine.
 """
 
 import argparse
@@ -31,6 +31,7 @@ GROUPS = {
     "errors": "test_errors",
     "accessibility": "test_accessibility",
     "devices": "test_devices",
+    "updates": "test_updates",
 }
 SKIPPED = 77
 

@@ -73,12 +73,7 @@ class TouchAndOffline(base.WebCase):
 
     def test_reload_offline_still_starts_the_game(self):
         self.open_until_the_worker_is_active()
-        # The server gone is the network gone for a page on loopback; where the engine can be
-        # cut from the network too, it is.
-        self.server.stop()
-        offline = False
-        try:
-            offline = self.page.set_offline(True)
+        with self.offline():
             self.page.reload()
             self.game.wait_ready()
             self.game.start()
@@ -89,7 +84,3 @@ class TouchAndOffline(base.WebCase):
                 'navigation')[0].loadEventEnd > %d""" % UNUSED_PRELOAD_WARNING_MS,
                                "the engine's window for warning of unused preloads to pass",
                                timeout=UNUSED_PRELOAD_WARNING_MS / 1000 + 60)
-        finally:
-            if offline:
-                self.page.set_offline(False)
-            self.server.start()
