@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building needs; with "test" also what the tests need, with
+# Installs the Debian packages that building needs; with "test" also what the tests need (and
+# from npm axe-core, which Debian does not package), with
 # "package" also what building the Debian package needs, with "windows" what cross-building the
 # Windows program needs (and nothing of the Linux build), with "web" what building the browser
 # program needs.
@@ -64,13 +65,48 @@ case "${1:-run}" in
         ;;
 esac
 
+# npm's packages for the tests: axe-core (Debian has none), at the version that
+# platforms/web/tests/e2e/package-lock.json pins, into that folder's node_modules (git ignores
+# it). Nothing is fetched at test time.
+npm_wanted=false
+[ "${1:-run}" = test ] && npm_wanted=true
+npm_packages() {
+    $npm_wanted || return 0
+    local npm_dir pinned installed
+    npm_dir="$(cd "$(dirname "$0")/.." && pwd)/platforms/web/tests/e2e"
+    pinned=$(sed -n '/"node_modules\/axe-core"/,/"version"/s/.*"version": "\([^"]*\)".*/\1/p' \
+        "$npm_dir/package-lock.json")
+    installed=
+    if [ -f "$npm_dir/node_modules/axe-core/package.json" ]; then
+        installed=$(sed -n '0,/^ *"version"/s/^ *"version": "\([^"]*\)".*/\1/p' \
+            "$npm_dir/node_modules/axe-core/package.json")
+    fi
+    [ -n "$pinned" ] && [ "$installed" = "$pinned" ] && return 0
+    local log_dir="${BLOCKFALL_LOG_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build-logs}"
+    mkdir -p "$log_dir"
+    local log="$log_dir/install-deps-npm.log"
+    echo "install-deps: installing axe-core $pinned from npm for the browser tests (npm's output: $log)"
+    if ! (cd "$npm_dir" && npm ci --no-audit --no-fund) >"$log" 2>&1 </dev/null; then
+        echo "install-deps: npm ci failed in $npm_dir; its output:" >&2
+        cat "$log" >&2
+        exit 1
+    fi
+}
+
 missing=()
 for p in "${want[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm itself: Debian's package, unless a nodejs of another origin carries its own.
+if $npm_wanted && ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+    npm_packages
+    exit 0
+fi
 
 if ! command -v apt-get >/dev/null 2>&1; then
     echo "install-deps: apt-get is not available; install these packages (Debian names) with the system's package manager: ${missing[*]}" >&2
@@ -99,3 +135,4 @@ if ! { apt_install || { "${as_root[@]}" apt-get update -q && apt_install; }; } >
     cat "$log" >&2
     exit 1
 fi
+npm_packages

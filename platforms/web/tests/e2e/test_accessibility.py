@@ -1,9 +1,11 @@
 """The page for players who do not play by sight or by a pointer: what the picture says in the
 page's live region (and Chromium's accessibility tree), its page controls from the keyboard,
 the on-screen keys by a switch's click, the page's heading, description and names, a
-phone's layout holding still as it loads; and the install card a store would show."""
+phone's layout holding still as it loads; the install card a store would show; and axe-core's
+checks of the page."""
 
 import json
+import os
 
 import base
 from webdrive import website
@@ -323,3 +325,42 @@ class InstallCard(base.WebCase):
             self.assertEqual(errors, [], "Chromium would not install the site")
         finally:
             page.close()
+
+
+# axe-core, installed by scripts/install-deps.sh test at the version package-lock.json pins.
+AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules", "axe-core",
+                   "axe.min.js")
+AXE_RUN = """(() => {
+    %s
+    return axe.run(document).then((r) => r.violations.map((v) => [v.id, v.help,
+        v.nodes.map((n) => n.target.join(' '))]));
+})()"""
+
+
+class Axe(base.WebCase):
+    """axe-core's checks of the page with its default rules, best practices among them."""
+
+    def violations(self):
+        if not os.path.isfile(AXE):
+            self.fail("%s is missing: scripts/install-deps.sh test installs axe-core" % AXE)
+        with open(AXE) as f:
+            source = f.read()
+        return self.page.evaluate(AXE_RUN % source, await_promise=True)
+
+    def check(self, where):
+        self.assertEqual(self.violations(), [], "axe-core on %s (rule, what, where)" % where)
+
+    def test_the_desktop_page_passes_axe(self):
+        self.game.open()
+        self.check("the desktop page's start screen")
+        self.game.start()
+        self.page.press("F1")
+        self.check("the desktop page with the help over a game")
+
+    def test_a_phone_page_passes_axe_in_both_orientations(self):
+        self.require("touch")
+        self.page.enable_touch()
+        for width, height, landscape in ((393, 742, False), (852, 343, True)):
+            self.page.emulate_device(width, height, 3, landscape)
+            self.game.open()
+            self.check("a phone in %s" % ("landscape" if landscape else "portrait"))
