@@ -238,6 +238,15 @@ class WhatThePictureSays(base.WebCase):
 
         return [text(nodes[c]) for c in region[0].get("childIds", []) if c in nodes]
 
+    def test_the_live_region_says_each_level_reached(self):
+        self.game.open()
+        self.game.start()
+        player = Player(self)
+        player.clear(4)
+        # Level 2 needs 6 rows, and counts those cleared beyond the 4 of level 1.
+        self.wait_said("", "Level: 2", "Left: %d" % (6 - (player.cleared - 4)),
+                       "the second level reached")
+
     def test_the_live_region_says_what_the_picture_shows(self):
         self.game.open()
         if base.ENGINE == "chromium":
@@ -364,3 +373,96 @@ class Axe(base.WebCase):
             self.page.emulate_device(width, height, 3, landscape)
             self.game.open()
             self.check("a phone in %s" % ("landscape" if landscape else "portrait"))
+
+
+def settle(cells, piece):
+    """Where `piece` comes to rest dropped straight down onto `cells`: the cells, then the
+    board with it locked and its full rows cleared, and how many were cleared."""
+    drop = 0
+    while all(r + drop + 1 <= website.ROWS and (c, r + drop + 1) not in cells
+              for c, r in piece):
+        drop += 1
+    board = set(cells) | {(c, r + drop) for c, r in piece}
+    full = [r for r in range(1, website.ROWS + 1)
+            if all((c, r) in board for c in range(1, website.COLUMNS + 1))]
+    kept = set()
+    for c, r in board:
+        if r not in full:
+            kept.add((c, r + sum(1 for f in full if f > r)))
+    return frozenset(kept), len(full)
+
+
+def score(board, cleared):
+    """A placement's worth: rows cleared, against the pile's height, its holes and how uneven
+    its top is."""
+    heights = []
+    holes = 0
+    for c in range(1, website.COLUMNS + 1):
+        rows = [r for cc, r in board if cc == c]
+        top = min(rows) if rows else website.ROWS + 1
+        heights.append(website.ROWS + 1 - top)
+        holes += sum(1 for r in range(top, website.ROWS + 1) if (c, r) not in board)
+    bumps = sum(abs(a - b) for a, b in zip(heights, heights[1:]))
+    return 0.76 * cleared - 0.51 * sum(heights) - 0.36 * holes - 0.18 * bumps
+
+
+class Player:
+    """Plays the game from its canvas until it has cleared `rows` rows: for each tetrimino it
+    reads the turns from the picture, tries every turn and column on the board as it stands,
+    and moves, turns and drops the tetrimino to the best."""
+
+    def __init__(self, case):
+        self.case = case
+        self.game = case.game
+        self.page = case.page
+        self.board = frozenset()
+        self.cleared = 0
+
+    def piece(self, frame):
+        cells = frame.occupied() - self.board
+        return cells if len(cells) == 4 and self.board <= frame.occupied() else None
+
+    def act(self, key, changed, what):
+        """Presses `key` and returns the tetrimino once the picture shows changed(piece)."""
+        found = self.game.after(lambda: self.page.press(key),
+                                lambda f: self.piece(f) is not None and changed(self.piece(f)),
+                                what)
+        return self.piece(found)
+
+    def place_one(self):
+        piece = self.piece(self.game.wait_frame(lambda f: self.piece(f) is not None,
+                                                "the next tetrimino, whole on the board"))
+        turns = [piece]
+        if website.shape(piece) != frozenset({(0, 0), (1, 0), (0, 1), (1, 1)}):
+            for _ in range(3):
+                turns.append(self.act("Up", lambda p, was=turns[-1]: website.shape(p)
+                                      != website.shape(was), "the tetrimino turned"))
+        best = None
+        for turn, cells in enumerate(turns):
+            low, high = min(c for c, _ in cells), max(c for c, _ in cells)
+            for dx in range(1 - low, website.COLUMNS - high + 1):
+                moved = frozenset((c + dx, r) for c, r in cells)
+                worth = score(*settle(self.board, moved))
+                if best is None or worth > best[0]:
+                    best = (worth, turn, dx)
+        _, turn, _ = best
+        now = turns[-1]
+        for _ in range((turn - (len(turns) - 1)) % len(turns)):
+            now = self.act("Up", lambda p, was=now: website.shape(p) != website.shape(was),
+                           "the tetrimino turned to its place")
+        low = min(c for c, _ in turns[turn]) + best[2]
+        while min(c for c, _ in now) != low:
+            key = "Left" if min(c for c, _ in now) > low else "Right"
+            step = -1 if key == "Left" else 1
+            now = self.act(key, lambda p, col=min(c for c, _ in now) + step:
+                           min(c for c, _ in p) == col, "the tetrimino a column on")
+        self.board, cleared = settle(self.board, now)
+        self.cleared += cleared
+        self.page.press("Space")
+
+    def clear(self, rows, pieces=120):
+        for _ in range(pieces):
+            if self.cleared >= rows:
+                return
+            self.place_one()
+        self.case.fail("%d tetriminoes cleared only %d rows" % (pieces, self.cleared))
