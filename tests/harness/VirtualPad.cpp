@@ -70,7 +70,7 @@ VirtualPad::VirtualPad() : folder_(MakeFolder()), log_("vpad-log") {
     try {
         ChildProcess::Options options;
         options.program = kVpadProgram;
-        options.args = {folder_, "--watch-fd", "3", "--udev"};
+        options.args = {folder_, "--watch-fd", "3", "--udev", "--rmdir"};
         options.stderrPath = log_.Path();
         options.passFd = pipeFds[0];
         server_ = std::make_unique<ChildProcess>(options);

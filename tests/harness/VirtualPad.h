@@ -15,7 +15,8 @@ namespace e2e {
 // an Xbox 360 pad that a program under test reads through its platform's real controller path,
 // driven from the test. The constructor returns once the pad is served; the destructor ends the
 // server and leaves no mount behind, and should the test process die first, the server sees its
-// pipe close and unmounts by itself (and if it is killed, FUSE's auto_unmount does).
+// pipe close, unmounts by itself and removes the folder (and if it is killed, FUSE's
+// auto_unmount unmounts).
 //
 // Buttons are named by their place on the standard layout: south, east, west, north, tl, tr,
 // select, start, mode, thumbl, thumbr; axes lx, ly, rx, ry (-32768..32767, y downwards), lt, rt

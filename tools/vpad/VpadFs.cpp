@@ -5,7 +5,9 @@
 // and release its buttons, move its axes, and unplug or plug it; reading `control` tells the
 // pad's state. Programs find the pad where they are told to look: SDL by SDL_JOYSTICK_DEVICE.
 //
-//   vpad MOUNTPOINT [--watch-fd N] [--udev] [--debug]
+//   vpad MOUNTPOINT [--watch-fd N] [--udev] [--rmdir] [--debug]
+//
+// With --rmdir it removes MOUNTPOINT, an empty folder made for it, once unmounted.
 //
 // With --udev, in a private udev (PrivateUdev.h), it sends udev's add and remove messages for
 // event0 as the pad comes (at start, and on each plug) and goes (on unplug, and as it ends), as
@@ -386,6 +388,7 @@ bool Serve(fuse_session* se, Server& server, int watchFd) {
 int Run(int argc, char** argv) {
     const char* mountpoint = nullptr;
     int watchFd = -1;
+    bool removeFolder = false;
     Server server;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -395,15 +398,19 @@ int Run(int argc, char** argv) {
             server.debug = true;
         } else if (arg == "--udev") {
             server.udevNode = "event0";
+        } else if (arg == "--rmdir") {
+            removeFolder = true;
         } else if (!mountpoint && !arg.starts_with("-")) {
             mountpoint = argv[i];
         } else {
-            std::fprintf(stderr, "usage: vpad MOUNTPOINT [--watch-fd N] [--udev] [--debug]\n");
+            std::fprintf(stderr,
+                         "usage: vpad MOUNTPOINT [--watch-fd N] [--udev] [--rmdir] [--debug]\n");
             return 2;
         }
     }
     if (!mountpoint) {
-        std::fprintf(stderr, "usage: vpad MOUNTPOINT [--watch-fd N] [--udev] [--debug]\n");
+        std::fprintf(stderr,
+                     "usage: vpad MOUNTPOINT [--watch-fd N] [--udev] [--rmdir] [--debug]\n");
         return 2;
     }
 
@@ -448,6 +455,9 @@ int Run(int argc, char** argv) {
     WakeAll(server);
     fuse_session_unmount(se);
     fuse_session_destroy(se);
+    if (removeFolder && rmdir(mountpoint) != 0) {
+        std::fprintf(stderr, "vpad: cannot remove %s: %s\n", mountpoint, std::strerror(errno));
+    }
     return ok ? 0 : 1;
 }
 

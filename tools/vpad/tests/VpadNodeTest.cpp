@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -451,6 +452,35 @@ TEST(VpadMountTest, NoMountOutlivesThePadEvenWithAReaderOpen) {
     input_event e{};
     EXPECT_EQ(read(fd, &e, sizeof e), -1);
     close(fd);
+}
+
+TEST(VpadMountTest, ATestThatDiesLeavesNeitherMountNorFolder) {
+    if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t test = fork();
+    if (test == 0) {
+        // A test process that makes a pad and is killed before it can clean up.
+        close(report[0]);
+        VirtualPad pad;
+        const std::string folder = pad.Folder() + "\n";
+        if (write(report[1], folder.data(), folder.size()) != ssize_t(folder.size())) _exit(1);
+        for (;;) pause();
+    }
+    close(report[1]);
+    std::string folder;
+    char c;
+    while (read(report[0], &c, 1) == 1 && c != '\n') folder += c;
+    close(report[0]);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(e2e::IsMountPoint(folder));
+    kill(test, SIGKILL);
+    waitpid(test, nullptr, 0);
+    struct stat st {};
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+        return !e2e::IsMountPoint(folder) && stat(folder.c_str(), &st) != 0;
+    })) << folder
+        << " outlived its test";
 }
 
 TEST(VpadMountTest, AKilledServerTakesItsMountWithIt) {
