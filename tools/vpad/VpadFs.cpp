@@ -20,6 +20,7 @@
 #include <fuse_lowlevel.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -348,13 +349,18 @@ void Poll(fuse_req_t req, fuse_ino_t ino, fuse_file_info* fi, fuse_pollhandle* p
     fuse_reply_poll(req, events);
 }
 
-// Serves until a signal, the end of `watchFd`, or the end of the session; true if it ended
-// in order.
-bool Serve(fuse_session* se, Server& server, int watchFd) {
+// The signals that end the server in order: blocked from the start, read by the loop.
+sigset_t EndingSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, sig);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+// Serves until a signal, the end of `watchFd`, or the end of the session; true if it ended
+// in order.
+bool Serve(fuse_session* se, Server& server, int watchFd) {
+    const sigset_t signals = EndingSignals();
     const int sigFd = signalfd(-1, &signals, SFD_CLOEXEC);
     if (sigFd < 0) return false;
     fuse_buf buf{};
@@ -386,6 +392,11 @@ bool Serve(fuse_session* se, Server& server, int watchFd) {
 }
 
 int Run(int argc, char** argv) {
+    const sigset_t signals = EndingSignals();
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    // Whoever started the server may have asked for it to be killed as they die (the harness's
+    // ChildProcess does); SIGTERM instead lets it unmount and remove its folder as it goes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     const char* mountpoint = nullptr;
     int watchFd = -1;
     bool removeFolder = false;
