@@ -13,10 +13,9 @@
 namespace e2e {
 namespace {
 
-// "<temporary folder>/<stem>-XXXXXX", the pattern mkstemp and mkdtemp fill in.
-std::string Pattern(const std::string& stem) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + stem + "-XXXXXX";
+// "<parent>/<stem>-XXXXXX", the pattern mkstemp and mkdtemp fill in.
+std::string Pattern(const std::string& stem, const std::string& parent = TempFolderParent()) {
+    return parent + "/" + stem + "-XXXXXX";
 }
 
 std::runtime_error SystemError(const std::string& what) {
@@ -24,6 +23,11 @@ std::runtime_error SystemError(const std::string& what) {
 }
 
 }  // namespace
+
+std::string TempFolderParent() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
 
 TempFile::TempFile(const std::string& stem) {
     std::string pattern = Pattern(stem);
@@ -44,8 +48,8 @@ std::string TempFile::Read() const {
     return text.str();
 }
 
-std::string NewTempFolder(const std::string& stem) {
-    std::string pattern = Pattern(stem);
+std::string NewTempFolder(const std::string& stem, const std::string& parent) {
+    std::string pattern = Pattern(stem, parent);
     if (!mkdtemp(pattern.data())) throw SystemError("cannot create a temporary folder " + pattern);
     return pattern;
 }

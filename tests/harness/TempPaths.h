@@ -4,7 +4,7 @@
 
 namespace e2e {
 
-// A file in the temporary folder ($TMPDIR, else /tmp) that is removed again with this object.
+// A file in the temporary folder that is removed again with this object.
 class TempFile {
   public:
     explicit TempFile(const std::string& stem);
@@ -19,10 +19,13 @@ class TempFile {
     std::string path_;
 };
 
-// A new empty folder "<stem>-XXXXXX" in the temporary folder, readable by its owner alone (as a
-// runtime directory must be). The caller removes it: a folder that something is mounted on
-// must be unmounted first.
-std::string NewTempFolder(const std::string& stem);
+// The folder temporary files and folders go in: $TMPDIR, else /tmp.
+std::string TempFolderParent();
+
+// A new empty folder "<parent>/<stem>-XXXXXX", readable by its owner alone (as a runtime
+// directory must be). The caller removes it: a folder that something is mounted on must be
+// unmounted first.
+std::string NewTempFolder(const std::string& stem, const std::string& parent = TempFolderParent());
 
 // A new folder from NewTempFolder, removed with everything in it on destruction.
 class TempDir {

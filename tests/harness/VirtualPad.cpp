@@ -22,20 +22,11 @@ constexpr const char* kVpadProgram = "";
 #endif
 
 // Under /dev/shm where there is one: libudev takes a node's path only under /dev/.
-std::string MakeFolder() {
-    const char* dir = std::getenv("TMPDIR");
+std::string PadFolderParent() {
     struct stat st {};
     const bool shm =
         stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0;
-    std::string pattern = std::string(shm           ? "/dev/shm"
-                                      : dir && *dir ? dir
-                                                    : "/tmp") +
-                          "/vpad-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot create a folder for the virtual pad: " +
-                                 std::string(std::strerror(errno)));
-    }
-    return pattern;
+    return shm ? "/dev/shm" : TempFolderParent();
 }
 
 }  // namespace
@@ -60,7 +51,7 @@ std::optional<std::string> VirtualPad::Unavailable() {
     return std::nullopt;
 }
 
-VirtualPad::VirtualPad() : folder_(MakeFolder()), log_("vpad-log") {
+VirtualPad::VirtualPad() : folder_(NewTempFolder("vpad", PadFolderParent())), log_("vpad-log") {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         rmdir(folder_.c_str());
