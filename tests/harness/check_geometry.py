@@ -14,6 +14,8 @@ from webdrive import website
 
 # C++ name in GameScreen.h, Python name in website.py.
 TWINS = [
+    ("kClientWidth", "FRAME_WIDTH"),
+    ("kClientHeight", "FRAME_HEIGHT"),
     ("kBoardLeft", "BOARD_LEFT"),
     ("kBoardTop", "BOARD_TOP"),
     ("kBoardWidth", "BOARD_WIDTH"),

@@ -73,8 +73,12 @@ class Server:
         self.stop()
 
 
-# The picture: the board image at (30, 30) of the frame, 256 x 506 pixels; its 10 x 20 cells
-# on a pitch of 25 pixels, 3 pixels in from the image's left and top edges.
+# The picture: a frame of 466 x 566 pixels, the window's client area; the board image at
+# (30, 30) of it, 256 x 506 pixels; its 10 x 20 cells on a pitch of 25 pixels, 3 pixels in from
+# the image's left and top edges. tests/harness/check_geometry.py holds it to the desktop
+# tests' copy.
+FRAME_WIDTH = 466
+FRAME_HEIGHT = 566
 BOARD_LEFT = 30
 BOARD_TOP = 30
 BOARD_WIDTH = 256

@@ -13,7 +13,7 @@ from webdrive import cdp
 from webdrive import png
 from webdrive import website
 
-FRAME_SIZE = [466, 566]
+FRAME_SIZE = [website.FRAME_WIDTH, website.FRAME_HEIGHT]
 MIN_KEY = 48
 # How far the keys that do not play (pause, new game, help, full screen) keep from the play keys.
 MENU_APART = 16
