@@ -12,6 +12,7 @@
 // After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
 #include <windows.h>
 
+#include <dbt.h>
 #include <mmsystem.h>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -151,6 +152,7 @@ Win32Backend::Win32Backend() {
 }
 
 Win32Backend::~Win32Backend() {
+    if (deviceNotify_) UnregisterDeviceNotification(deviceNotify_);
     if (window_) {
         // Destroying the window sends it messages that no longer reach us.
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -177,6 +179,13 @@ void Win32Backend::OpenWindow(const WindowSpec& window) {
                          (why ? LastErrorText() : std::string("the system has no desktop for it")));
     }
     if (window.icon) SetIcon(*window.icon);
+    // Devices of every interface class coming and going, controllers among them, are told to
+    // the window (WM_DEVICECHANGE), so that a controller is found while none is read.
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    deviceNotify_ = RegisterDeviceNotificationW(
+        window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
 }

@@ -55,8 +55,9 @@ class Win32Backend final : public Backend {
     FocusKeyFilter focusKeys_;      // Windows repeats every key itself: it makes no repeats
     Bitmap shown_;                  // the last presented frame, painted again on WM_PAINT
     XInputPads pads_;
-    bool padsStarted_ = false;  // XInput was read for the first time
-    bool padsRescan_ = false;   // a device change or an activation: read every slot again
+    bool padsStarted_ = false;      // XInput was read for the first time
+    bool padsRescan_ = false;       // a device change or an activation: read every slot again
+    void* deviceNotify_ = nullptr;  // the registration for devices' arrivals and removals
 };
 
 }  // namespace fw

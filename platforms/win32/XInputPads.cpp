@@ -29,11 +29,12 @@ struct ButtonBit {
     std::uint16_t bit;
     PadButton button;
 };
-// wButtons' bits (XINPUT_GAMEPAD_*) by position; the thumbs' presses command nothing.
+// wButtons' bits (XINPUT_GAMEPAD_*) by position; the thumbs' presses command nothing. Back comes
+// before Start: both pressed within one read are Back held with Start.
 constexpr ButtonBit kButtons[] = {
     {0x0001, PadButton::DpadUp},       {0x0002, PadButton::DpadDown},
     {0x0004, PadButton::DpadLeft},     {0x0008, PadButton::DpadRight},
-    {0x0010, PadButton::Start},        {0x0020, PadButton::Back},
+    {0x0020, PadButton::Back},         {0x0010, PadButton::Start},
     {0x0100, PadButton::LeftShoulder}, {0x0200, PadButton::RightShoulder},
     {0x1000, PadButton::South},        {0x2000, PadButton::East},
     {0x4000, PadButton::West},         {0x8000, PadButton::North},
@@ -73,14 +74,18 @@ void XInputChanges(int pad, const XInputSlot& before, const XInputSlot& after,
     // A pad that comes starts from nothing held and the stick at rest.
     const XInputSlot from = before.connected ? before : XInputSlot{};
     if (!before.connected) out.push_back(PadEvent(InputEvent::Kind::PadAdded, pad, timestampUs));
-    for (const ButtonBit& b : kButtons) {
-        const bool was = (from.buttons & b.bit) != 0;
-        const bool is = (after.buttons & b.bit) != 0;
-        if (was == is) continue;
-        InputEvent ev = PadEvent(
-            is ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad, timestampUs);
-        ev.button = b.button;
-        out.push_back(ev);
+    // What was let go before what was pressed, as a read cannot tell their order.
+    for (const bool pressed : {false, true}) {
+        for (const ButtonBit& b : kButtons) {
+            const bool was = (from.buttons & b.bit) != 0;
+            const bool is = (after.buttons & b.bit) != 0;
+            if (was == is || is != pressed) continue;
+            InputEvent ev =
+                PadEvent(is ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad,
+                         timestampUs);
+            ev.button = b.button;
+            out.push_back(ev);
+        }
     }
     // XInput's Y points up; the framework's points down, as the screen's rows do.
     AxisChange(pad, PadAxis::LeftX, AxisValue(from.leftX), AxisValue(after.leftX), timestampUs,

@@ -21,7 +21,8 @@ struct XInputSlot {
 
 // The events that take slot `pad` from `before` to `after`, as the framework's InputEvent
 // contract has them: a pad that comes is added and then reports what it holds; one that goes is
-// removed and reports nothing more; buttons by position (A south, B east, X west, Y north), the
+// removed and reports nothing more; buttons by position (A south, B east, X west, Y north), those
+// let go before those pressed and Back before Start, the
 // thumbs and triggers left out; the stick in [-1, 1] with the screen's signs (Y negated), a move
 // reported only when it changes the value by a step of 1/128 or comes back to rest.
 void XInputChanges(int pad, const XInputSlot& before, const XInputSlot& after,

@@ -79,6 +79,22 @@ TEST(XInputPads, APadThatComesIsAddedThenReportsWhatItHoldsAndOneThatGoesOnlyGoe
     EXPECT_TRUE(Changes(fw::XInputSlot{}, fw::XInputSlot{}).empty());
 }
 
+// A read tells no order: what was let go comes first, and Back before Start, so that Back and
+// Start pressed within one read are Back held with Start.
+TEST(XInputPads, WithinOneReadReleasesComeFirstAndBackBeforeStart) {
+    const auto chord = Changes(Pad(), Pad(kStart | kBack));
+    ASSERT_EQ(chord.size(), 2u);
+    EXPECT_EQ(chord[0].button, PadButton::Back);
+    EXPECT_EQ(chord[1].button, PadButton::Start);
+
+    const auto swap = Changes(Pad(kA), Pad(kUp));
+    ASSERT_EQ(swap.size(), 2u);
+    EXPECT_EQ(swap[0].kind, Kind::PadButtonUp);
+    EXPECT_EQ(swap[0].button, PadButton::South);
+    EXPECT_EQ(swap[1].kind, Kind::PadButtonDown);
+    EXPECT_EQ(swap[1].button, PadButton::DpadUp);
+}
+
 TEST(XInputPads, TheStickIsReportedWithTheScreensSignsInStepsAndAtRest) {
     struct Case {
         const char* what;

@@ -21,13 +21,7 @@ class WineGameTest : public testing::Test {
     }
 
     void TearDown() override {
-        if (!game_ || !HasFailure()) return;
-        const std::string path = std::string("WineGameTest.") +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                 ".png";
-        if (game_->Grab().SavePng(path))
-            std::cerr << "the window after the failure: " << path << '\n';
-        std::cerr << "wine's output: " << game_->Output() << '\n';
+        if (game_ && HasFailure()) game_->ReportFailure();
     }
 
     Capture Await(const char* what, auto condition) {
