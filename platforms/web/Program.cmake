@@ -72,18 +72,20 @@ add_custom_target(web_site ALL
     COMMENT "Assembling the static site in ${BLOCKFALL_WEB_SITE_DIR}" VERBATIM)
 
 # The benchmark's copy of the program and of the site (make bench-web): the site's files with
-# the program that also has the benchmark's call for 1 ms gravity (bench/WebBenchHooks.cpp).
-add_executable(blockfall_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/main.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/bench/WebBenchHooks.cpp ${PROJECT_SOURCE_DIR}/bench/loop/FastLevel.cpp)
-target_link_libraries(blockfall_bench PRIVATE game web_text web_entry_points)
+# the program blockfall_web_bench, which also has the benchmark's call for 1 ms gravity
+# (bench/WebBenchHooks.cpp).
+add_executable(blockfall_web_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/main.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/bench/WebBenchHooks.cpp
+               ${PROJECT_SOURCE_DIR}/bench/loop/FastLevel.cpp)
+target_link_libraries(blockfall_web_bench PRIVATE game web_text web_entry_points)
 get_target_property(program_link_options blockfall LINK_OPTIONS)
-target_link_options(blockfall_bench PRIVATE ${program_link_options})
-set_target_properties(blockfall_bench PROPERTIES SUFFIX ".js"
+target_link_options(blockfall_web_bench PRIVATE ${program_link_options})
+set_target_properties(blockfall_web_bench PROPERTIES SUFFIX ".js"
                       LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
 set(bench_site ${CMAKE_BINARY_DIR}/bench-site)
-site_arguments(bench_args $<TARGET_FILE:blockfall_bench>
-               $<TARGET_FILE_DIR:blockfall_bench>/blockfall_bench.wasm)
+site_arguments(bench_args $<TARGET_FILE:blockfall_web_bench>
+               $<TARGET_FILE_DIR:blockfall_web_bench>/blockfall_web_bench.wasm)
 add_custom_target(web_bench_site
     COMMAND Python3::Interpreter ${site_assembler} --site ${bench_site} ${bench_args}
-    DEPENDS blockfall_bench ${site_sources}
+    DEPENDS blockfall_web_bench ${site_sources}
     COMMENT "Assembling the benchmark's site in ${bench_site}" VERBATIM)

@@ -1,7 +1,8 @@
 // What the bench build of the browser program adds: a call that sets the game running at its
 // fastest, the tetrimino falling a row every millisecond at level 13, as the desktop's loop
-// benchmark does. It is linked only into the benchmark's copy of the program (blockfall_bench),
-// never into the site's: a visitor's page has no way to change the game's speed.
+// benchmark does. It is linked only into the benchmark's copy of the program
+// (blockfall_web_bench), never into the site's: a visitor's page has no way to change the game's
+// speed.
 #include <emscripten/emscripten.h>
 
 #include "bench/loop/FastLevel.h"
