@@ -5,6 +5,10 @@
 # time and prints the use as a percentage of one core.
 #
 #     scripts/measure-idle-cpu.sh [seconds]        (default 10; BUILD_DIR defaults to build)
+#
+# It measures the program of the tree BUILD_DIR as that tree is configured (the release tree has
+# the Debian package's flags), bringing the program and the tool up to date there; it configures
+# nothing, and stops with what to build when the tree has no tests.
 set -euo pipefail
 
 seconds=${1:-10}
@@ -12,8 +16,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-build}
 case $build_dir in /*) ;; *) build_dir=$root/$build_dir ;; esac
 
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build_dir" --target blockfall_session >/dev/null
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    echo "measure-idle-cpu: $build_dir is not a build tree: run make build-tests first" >&2
+    exit 1
+fi
+if [ ! -d "$build_dir/tools/session" ]; then
+    echo "measure-idle-cpu: $build_dir has no session tool (it is configured without the" \
+        "tests): run make build-tests, or name a tree with them in BUILD_DIR" >&2
+    exit 1
+fi
+"$root/scripts/cmake-build.sh" "$build_dir" --target blockfall blockfall_session >/dev/null
 session_tool=$build_dir/tools/session/blockfall_session
 
 # The tool prints "pid <n>" and "display :<n>", then holds game and display until its stdin
@@ -37,7 +49,7 @@ while read -r -t 30 key value <&"$from_session"; do
     esac
 done
 if [ -z "$pid" ] || [ -z "$display" ]; then
-    echo "error: the game did not start" >&2
+    echo "measure-idle-cpu: the game did not start" >&2
     exit 1
 fi
 
