@@ -8,7 +8,7 @@ set -euo pipefail
 build_dir="${1:-build}"
 here="$(cd "$(dirname "$0")" && pwd)"
 program="$build_dir/blockfall"
-driver="$build_dir/bench/blockfall_loop_bench"
+driver="$build_dir/tools/session/blockfall_send_keys"
 for f in "$program" "$driver"; do
     [ -x "$f" ] || { echo "leak-check: $f is missing (make build-tests)" >&2; exit 1; }
 done
@@ -27,7 +27,7 @@ program_pid=$!
 session="F1 F1 Return Left*3 Up Control_L Down*4 Right*2 space pause:1500 Escape pause:500 Escape
          F1 F1 Up*4 Control_L*4 space*25 pause:1000 Return F1 Escape Escape F1 Left Right
          Down*10 pause:2500 space*3"
-"$driver" --send-keys Form1 "$session"
+"$driver" Form1 "$session"
 status=0
 wait "$program_pid" || status=$?
 

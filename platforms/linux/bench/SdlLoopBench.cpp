@@ -5,8 +5,7 @@
 // phases of bench/loop with the process's CPU from getrusage, its other threads from /proc (the
 // graphics drivers start some under Wayland), and keys sent through XTest (under Wayland to the
 // compositor's window, which passes them on).
-// With --startup it takes only the start-up figures; with --send-keys it only drives another
-// process's window (scripts/leak-check.sh).
+// With --startup it takes only the start-up figures.
 #include <SDL.h>
 #include <X11/keysym.h>
 #include <dirent.h>
@@ -198,9 +197,6 @@ StartupFigures StartupRuns() {
 int main(int argc, char** argv) {
     fw::SetProgramName("blockfall");
     try {
-        if (argc == 4 && std::strcmp(argv[1], "--send-keys") == 0) {
-            return sdlbench::SendKeyScript(argv[2], argv[3]);
-        }
         if (argc == 3 && std::strcmp(argv[1], "--startup-child") == 0) {
             const std::int64_t launch = std::atoll(argv[2]);
             const auto stages = loopbench::OpenToFirstFrame(
