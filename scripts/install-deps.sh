@@ -18,9 +18,14 @@ build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfo
 # EGL with Mesa's software driver under Xvfb. wayland-protocols: xdg-shell for the benchmark's
 # wayland-client floor program. fuse3 and libfuse3-dev: the virtual game pad (tools/vpad), an
 # evdev node served from a FUSE file for SDL's own Linux joystick backend.
+# kwin-wayland (with its Xwayland), kwin-style-breeze, libkf5screen-bin (kscreen-doctor, which
+# needs qtwayland5), plasma-wayland-protocols (KWin's fake input), dbus and libdbus-1-dev: the
+# game under Plasma's compositor, natively and on its Xwayland, on a D-Bus session of its own.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
     weston chromium firefox-esr webkit2gtk-driver libegl1 libegl-mesa0 libgl1-mesa-dri wayland-protocols
-    fuse3 libfuse3-dev)
+    fuse3 libfuse3-dev
+    kwin-wayland kwin-style-breeze xwayland libkf5screen-bin qtwayland5 plasma-wayland-protocols dbus
+    libdbus-1-dev)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.
@@ -41,7 +46,7 @@ why="to build the game"
 case "${1:-run}" in
     test)
         want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}" "${web_pkgs[@]}")
-        why="to build the game and run its tests (Xvfb, weston, Wine, emscripten, Chromium, Firefox, WebKit, lintian)"
+        why="to build the game and run its tests (Xvfb, weston, KWin, Wine, emscripten, Chromium, Firefox, WebKit, lintian)"
         ;;
     windows)
         want=("${windows_pkgs[@]}")

@@ -58,6 +58,7 @@ group_table=(
     "firefox|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-firefox"
     "webkit|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-webkit"
     "vpad|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L vpad"
+    "desktops|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L desktops"
 )
 
 # Groups run only when named. fresh-clone: a fresh clone of the committed tree through the whole

@@ -101,6 +101,11 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
     // SDL_VIDEODRIVER, which MakePlatformBackend has read already.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     SkipUnusedServices();
+    // SDL keeps the error handler it finds as it starts, and puts it back as it quits, before it
+    // closes its connections: that must be ours, not Xlib's, which ends the program with code 1
+    // for an error of the teardown (SDL's wake-up message to a window already destroyed, after
+    // the window manager closed it).
+    InstallX11ErrorHandlers();
     // Only video: other subsystems would make SDL poll instead of sleeping between events.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw FatalError(std::string("cannot open a window: no usable display (") + SDL_GetError() +
@@ -115,8 +120,9 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
 }
 
 SdlBackend::~SdlBackend() {
-    // Of a window another program destroyed, SDL's teardown can only be refused.
-    if (windowLost_ && onX11_) IgnoreX11ProtocolErrors();
+    // The window is going: what the server refuses of SDL's teardown (a window another program
+    // destroyed, a message to one SDL destroyed) changes nothing.
+    if (onX11_) IgnoreX11ProtocolErrors();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -242,7 +248,6 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
         case SDL_SYSWMEVENT:
             if (!ev.syswm.msg) break;
             if (X11WindowDestroyed(*ev.syswm.msg, window_)) {
-                windowLost_ = true;
                 throw FatalError("the window was closed by another program");
             }
             xKeyPress_ = X11KeyPress(*ev.syswm.msg);

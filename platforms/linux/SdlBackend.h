@@ -59,7 +59,6 @@ class SdlBackend final : public Backend {
     bool onX11_ = false;
     // The window's size is N times the form's.
     int scale_ = 1;
-    bool windowLost_ = false;
     std::optional<unsigned> xKeyPress_;  // the keycode of the last event, an X key press
     X11RepeatedKeys xRepeatedKeys_;      // the keys the X server auto-repeats
     FocusKeyFilter focusKeys_;

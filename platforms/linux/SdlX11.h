@@ -14,7 +14,7 @@ namespace fw {
 // the window), end the program with one line of its own on stderr and exit code 1, in place of
 // Xlib's own report.
 void InstallX11ErrorHandlers();
-// From now on refused requests are ignored: for tearing down a window that is already gone.
+// From now on refused requests are ignored: for tearing the window down.
 void IgnoreX11ProtocolErrors();
 
 // The integer scale the desktop asks for, from Xft.dpi in the X resource database of the

@@ -1,6 +1,9 @@
 #include "harness/Scaled.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace e2e {
 
@@ -63,6 +66,21 @@ std::optional<screen::Point> FindGameOrigin(const Capture& c, int n) {
         }
     }
     return std::nullopt;
+}
+
+int TitleBarRows(const Capture& c, screen::Point origin, int width) {
+    const Rgb background = c.At(c.width - 1, 0);
+    int rows = 0;
+    for (int y = origin.y - 1; y >= 0; --y, ++rows) {
+        std::map<std::tuple<int, int, int>, int> colours;
+        int most = 0;
+        for (int x = std::max(0, origin.x); x < origin.x + width && x < c.width; ++x) {
+            const Rgb p = c.At(x, y);
+            if (p != background) most = std::max(most, ++colours[{p.r, p.g, p.b}]);
+        }
+        if (most * 4 < width * 3) break;
+    }
+    return rows;
 }
 
 }  // namespace e2e

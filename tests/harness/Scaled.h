@@ -21,4 +21,9 @@ Capture Shrunk(const Capture& c, int n);
 // game is shown n times enlarged: found from the bottom edge of the board's frame.
 std::optional<screen::Point> FindGameOrigin(const Capture& c, int n);
 
+// How many rows right above a client area `width` pixels wide at `origin` of a compositor's
+// picture are mostly one colour other than the desktop's background (the picture's top right
+// corner), as a title bar's rows are.
+int TitleBarRows(const Capture& c, screen::Point origin, int width);
+
 }  // namespace e2e

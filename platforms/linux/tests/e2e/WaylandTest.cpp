@@ -112,12 +112,14 @@ TEST_P(WaylandKeysTest, KeysTypedOnTheCompositorPlayTheGame) {
     EXPECT_TRUE(moved) << "Left did not move the tetrimino";
 }
 
-// The bounding box of the pixels that differ between two pictures of the same size, or nothing.
-std::optional<Rect> ChangedArea(const Capture& before, const Capture& after) {
+// The bounding box of the pixels that differ between two pictures of the same size where
+// `counts` holds of their point, or nothing.
+template <class Counts>
+std::optional<Rect> ChangedArea(const Capture& before, const Capture& after, Counts counts) {
     std::optional<Rect> box;
     for (int y = 0; y < after.height; ++y) {
         for (int x = 0; x < after.width; ++x) {
-            if (before.At(x, y) == after.At(x, y)) continue;
+            if (before.At(x, y) == after.At(x, y) || !counts(Point{x, y})) continue;
             if (!box) {
                 box = Rect{x, y, 1, 1};
                 continue;
@@ -140,13 +142,20 @@ TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
     const Capture before = weston_.Grab();
     ChildProcess other = weston_.StartOtherWindow();
+    // A point of the game's window clear of the other window, in output pixels. libdecor's
+    // plugin draws the game's title bar and shadow anew as the game loses the keyboard: what
+    // changes there, around the client area, is not the other window.
+    const Rect game{lastOrigin_.x, lastOrigin_.y, kClientWidth * n, kClientHeight * n};
+    const int margin = 64 * n;
+    const Rect decorated{game.left - margin, game.top - margin, game.width + 2 * margin,
+                         game.height + 2 * margin};
+    const auto inGame = [&](Point p) { return game.Contains(p); };
     std::optional<Rect> covered;
     ASSERT_TRUE(WaitUntil([&] {
-        covered = ChangedArea(before, weston_.Grab());
-        return covered.has_value();
+        const Capture now = weston_.Grab();
+        covered = ChangedArea(before, now, inGame);
+        return covered || ChangedArea(before, now, [&](Point p) { return !decorated.Contains(p); });
     })) << "the other window never showed";
-    // A point of the game's window clear of the other window, in output pixels.
-    const Rect game{lastOrigin_.x, lastOrigin_.y, kClientWidth * n, kClientHeight * n};
     const int inset = 10 * n;
     const Point candidates[] = {
         {game.left + inset, game.top + inset},
@@ -154,8 +163,9 @@ TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
         {game.left + inset, game.Bottom() - inset},
         {game.Right() - inset, game.Bottom() - inset},
     };
-    const Rect clear{covered->left - inset, covered->top - inset, covered->width + 2 * inset,
-                     covered->height + 2 * inset};
+    const Rect clear = covered ? Rect{covered->left - inset, covered->top - inset,
+                                      covered->width + 2 * inset, covered->height + 2 * inset}
+                               : Rect{};
     const auto target = std::find_if(std::begin(candidates), std::end(candidates),
                                      [&](Point p) { return !clear.Contains(p); });
     ASSERT_NE(target, std::end(candidates)) << "the other window covers every corner of the game";
