@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/TempPaths.h"
 #include "harness/VirtualPad.h"
 #include "harness/Wait.h"
 
@@ -456,12 +457,15 @@ TEST(VpadMountTest, NoMountOutlivesThePadEvenWithAReaderOpen) {
 
 TEST(VpadMountTest, ATestThatDiesLeavesNeitherMountNorFolder) {
     if (auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
+    // The dying test's own temporary files (the server's log) go in a folder this one removes.
+    e2e::TempDir temporary("vpad-dying");
     int report[2];
     ASSERT_EQ(pipe(report), 0);
     const pid_t test = fork();
     if (test == 0) {
         // A test process that makes a pad and is killed before it can clean up.
         close(report[0]);
+        setenv("TMPDIR", temporary.Path().c_str(), 1);
         VirtualPad pad;
         const std::string folder = pad.Folder() + "\n";
         if (write(report[1], folder.data(), folder.size()) != ssize_t(folder.size())) _exit(1);
