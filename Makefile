@@ -244,7 +244,7 @@ bench: build-tests build-windows-tests build-web-bench ## every benchmark: repai
 	PYTHONPATH=tools python3 bench/browser_bench.py $(WEB_SITE_DIR) $(WEB_DIR)/bench-site \
 		| tee $(BUILD_DIR)/browser-bench.txt
 	scripts/loop-bench.sh $(BUILD_DIR) $(BUILD_DIR)/browser-bench.txt
-	scripts/wine-bench.sh $(WIN_DIR)
+	scripts/wine-bench.sh $(WIN_DIR) $(BUILD_DIR)
 
 # ---- Cleaning --------------------------------------------------------------------------------
 .PHONY: clean

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 // After our own headers: <windows.h> defines macros (RGB, GetRValue) that our names share.
 #include <windows.h>
@@ -137,7 +138,19 @@ void XInputPads::Rescan(std::int64_t nowUs, std::deque<InputEvent>& out) {
         }
         any = any || next.connected;
     }
-    if (any) nextPollUs_ = nowUs + kPollIntervalUs;
+    if (!firstReadUs_) firstReadUs_ = nowUs;
+    if (any) {
+        nextPollUs_ = nowUs + kPollIntervalUs;
+        startReads_ = std::size(kStartReadsUs);
+    } else {
+        while (startReads_ < std::size(kStartReadsUs) &&
+               *firstReadUs_ + kStartReadsUs[startReads_] <= nowUs) {
+            ++startReads_;
+        }
+        if (startReads_ < std::size(kStartReadsUs)) {
+            nextPollUs_ = *firstReadUs_ + kStartReadsUs[startReads_];
+        }
+    }
 }
 
 void XInputPads::PollIfDue(std::int64_t nowUs, std::deque<InputEvent>& out) {

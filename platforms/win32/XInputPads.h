@@ -32,10 +32,14 @@ void XInputChanges(int pad, const XInputSlot& before, const XInputSlot& after,
 // xinput9_1_0.dll), so that a system without it only has no controllers. XInput tells of no
 // change by itself: the slots are read while a pad is attached, every kPollIntervalUs, and with
 // none attached only when asked (Rescan: at start, when the system reports a device change and
-// when the window is activated), so that no controller costs no wake-up.
+// when the window is activated), so that no controller costs no wake-up. XInput finds the
+// devices in the background at its first call and answers that none is connected until then
+// (under Wine for about 40 ms), so the first read is followed by a few more over the first
+// seconds, kStartReadsUs after it, while none is found.
 class XInputPads {
   public:
     static constexpr std::int64_t kPollIntervalUs = 10'000;
+    static constexpr std::int64_t kStartReadsUs[] = {100'000, 500'000, 2'000'000};
 
     XInputPads() = default;
     ~XInputPads();
@@ -60,6 +64,8 @@ class XInputPads {
     bool loadTried_ = false;
     std::array<XInputSlot, 4> slots_{};
     std::optional<std::int64_t> nextPollUs_;
+    std::optional<std::int64_t> firstReadUs_;
+    std::size_t startReads_ = 0;  // how many of kStartReadsUs have been made
 };
 
 }  // namespace fw

@@ -1,10 +1,14 @@
 // The loop benchmark's driver for the Windows program, run under Wine by scripts/wine-bench.sh
 // (`make bench`); Wine is not Windows, so the figures are indicative. Starts the program in fresh
 // processes for the start-up figure (from process creation), then runs the phases of bench/loop
-// with the process's CPU from GetProcessTimes. It sends no keys: the phases that time key
-// presses are left out.
+// with the process's CPU from GetProcessTimes and its other threads from a snapshot. It sends no
+// keys: the phases that time key presses are left out. Where scripts/wine-bench.sh serves the
+// virtual pad to the prefix (BLOCKFALL_VPAD_CONTROL names its control file, as a Unix path that
+// Wine's drive Z: reaches), the controller's phases play it through XInput.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "framework/Errors.h"
 // Last: <windows.h> defines macros that our names share.
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 namespace {
 
@@ -39,6 +45,51 @@ class Win32Probe final : public loopbench::PlatformProbe {
         FILETIME created, exited, kernel, user;
         GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
         return FileTimeUs(kernel) + FileTimeUs(user);
+    }
+
+    std::optional<loopbench::OtherThreads> OtherThreadsNow() const override {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+        loopbench::OtherThreads others;
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        const DWORD process = GetCurrentProcessId();
+        const DWORD self = GetCurrentThreadId();
+        for (BOOL more = Thread32First(snapshot, &entry); more;
+             more = Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != process || entry.th32ThreadID == self) continue;
+            ++others.count;
+            HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ThreadID);
+            if (!thread) continue;
+            FILETIME created, exited, kernel, user;
+            if (GetThreadTimes(thread, &created, &exited, &kernel, &user)) {
+                others.cpuUs += FileTimeUs(kernel) + FileTimeUs(user);
+            }
+            CloseHandle(thread);
+        }
+        CloseHandle(snapshot);
+        return others;
+    }
+
+    // The pad is there from the start where the script serves one; the phases wait for the
+    // game to read it.
+    bool AttachPad(fw::Application&) override { return !ControlPath().empty(); }
+
+    // XInput keeps only the state at each read, so a press and its release together would not
+    // be seen: each press turns the d-pad over to the other side, a release of one direction and
+    // a press of the other, which the next read sees. The presses come far apart enough that no
+    // repeat falls between them.
+    void PressPad(bool left) override { Control(left ? "hat x -1" : "hat x 1"); }
+
+  private:
+    static std::string ControlPath() {
+        const char* path = std::getenv("BLOCKFALL_VPAD_CONTROL");
+        return path && *path ? std::string("Z:") + path : std::string();
+    }
+
+    static void Control(const char* line) {
+        std::ofstream control(ControlPath(), std::ios::binary);
+        control << line << '\n';
     }
 };
 
