@@ -1,9 +1,10 @@
 // vpad: a virtual game pad for the end-to-end tests. A FUSE file system whose file `event0`
 // answers like the evdev node of a wired Xbox 360 pad (PadLayout.h): the evdev ioctls, reads of
-// `struct input_event`, blocking or not, and poll; `js0` is the same pad's joydev node (Joydev.h),
-// which Chromium reads. Lines written to `control` (Commands.h) press
-// and release its buttons, move its axes, and unplug or plug it; reading `control` tells the
-// pad's state. Programs find the pad where they are told to look: SDL by SDL_JOYSTICK_DEVICE.
+// `struct input_event`, blocking or not, and poll; `js0` is the same pad's joydev node
+// (Joydev.h), which Chromium reads. Lines written to `control` (Commands.h) press and release
+// its buttons, move its axes, and unplug or plug it; reading `control` tells the pad's state.
+// Programs find the pad where they are told to look (SDL by SDL_JOYSTICK_DEVICE) or, in a
+// private udev, by udev's messages.
 //
 //   vpad MOUNTPOINT [--watch-fd N] [--udev] [--rmdir] [--debug]
 //
