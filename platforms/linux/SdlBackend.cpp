@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <utility>
@@ -120,6 +122,7 @@ SdlBackend::SdlBackend(const std::string& windowClass) {
 }
 
 SdlBackend::~SdlBackend() {
+    pads_.reset();
     // The window is going: what the server refuses of SDL's teardown (a window another program
     // destroyed, a message to one SDL destroyed) changes nothing.
     if (onX11_) IgnoreX11ProtocolErrors();
@@ -139,7 +142,10 @@ void SdlBackend::OpenWindow(const WindowSpec& window) {
         throw FatalError(std::string("cannot open a window: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window_, window.clientWidth * scale_, window.clientHeight * scale_);
-    if (onX11_) xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
+    if (onX11_) {
+        xRepeatedKeys_ = X11ReadRepeatedKeys(window_);
+        xConnection_ = X11ConnectionFd(window_);
+    }
     if (window.icon) SetIcon(*window.icon);
 }
 
@@ -158,12 +164,32 @@ void SdlBackend::SetIcon(const TIcon& icon) {
     SDL_SetWindowIcon(window_, view.Get());
 }
 
+// The wait is for the X connection and the controllers' watch at once, which SDL's own wait
+// cannot watch beside its X connection; SDL then reads what the server sent.
+bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable) {
+    watchReadable = false;
+    if (SDL_PollEvent(&ev)) return true;
+    if (xConnection_ < 0) return WaitInSdl(ev, deadlineUs);
+    pollfd p[2] = {{xConnection_, POLLIN, 0}, {pads_->WatchFd(), POLLIN, 0}};
+    timespec wait{};
+    timespec* timeout = nullptr;
+    if (deadlineUs >= 0) {
+        const std::int64_t left = std::max<std::int64_t>(0, deadlineUs - SteadyClock().nowUs());
+        wait.tv_sec = static_cast<time_t>(left / 1'000'000);
+        wait.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
+        timeout = &wait;
+    }
+    if (ppoll(p, p[1].fd >= 0 ? 2 : 1, timeout, nullptr) > 0) {
+        watchReadable = (p[1].revents & POLLIN) != 0;
+    }
+    return SDL_PollEvent(&ev) != 0;
+}
+
 // SDL waits in whole milliseconds and wakes a little after the time asked for, so it is asked
 // only for the whole milliseconds left, and the remainder is slept out precisely. Input that
 // comes during that last part of a millisecond is read right after it.
-bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs) {
+bool SdlBackend::WaitInSdl(SDL_Event& ev, std::int64_t deadlineUs) {
     if (deadlineUs < 0) return SDL_WaitEvent(&ev) != 0;
-    if (SDL_PollEvent(&ev)) return true;
     const SteadyClock clock;
     std::int64_t left = deadlineUs - clock.nowUs();
     if (left >= 1000) {
@@ -180,19 +206,33 @@ bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs) {
 std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
     const SteadyClock clock;
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
+    if (framePresented_ && !pads_->Started()) pads_->Start(clock.nowUs(), padEvents_);
     SDL_Event ev;
     for (;;) {
+        // The controllers' poll is taken when due even while the server's events keep coming.
+        pads_->Service(clock.nowUs(), false, padEvents_);
+        if (!padEvents_.empty()) {
+            const InputEvent pad = padEvents_.front();
+            padEvents_.pop_front();
+            return pad;
+        }
         // Waiting events come first, so that a key's release ends its repeats in time; then a
         // repeat of our own that has fallen due.
         std::int64_t wake = deadline;
-        if (const auto due = focusKeys_.RepeatDueUs(); due && (wake < 0 || *due < wake)) {
-            wake = *due;
+        for (const auto due : {focusKeys_.RepeatDueUs(), pads_->NextPollUs()}) {
+            if (due && (wake < 0 || *due < wake)) wake = *due;
         }
-        if (NextEvent(ev, wake)) {
+        bool watchReadable = false;
+        if (NextEvent(ev, wake, watchReadable)) {
+            if (pads_->Take(ev, clock.nowUs(), padEvents_)) continue;
             if (auto event = Translate(ev, clock.nowUs())) return event;
             continue;  // an event of no interest: go on waiting until the deadline
         }
         const std::int64_t now = clock.nowUs();
+        if (watchReadable) {
+            pads_->Service(now, true, padEvents_);
+            continue;
+        }
         if (const auto key = focusKeys_.TakeRepeat(now)) {
             const SDL_Keycode sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(*key));
             if (const std::uint16_t vk =
@@ -232,9 +272,11 @@ std::optional<InputEvent> SdlBackend::Translate(const SDL_Event& ev, std::int64_
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                     return InputEvent{InputEvent::Kind::Exposed, 0, nowUs};
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    return InputEvent{InputEvent::Kind::FocusGained, 0, nowUs};
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     focusKeys_.FocusLost();
-                    break;
+                    return InputEvent{InputEvent::Kind::FocusLost, 0, nowUs};
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     InputEvent resized{InputEvent::Kind::Resized, 0, nowUs};
                     resized.width = ToFramePixels(ev.window.data1);
@@ -282,6 +324,7 @@ void SdlBackend::ReadRepeatTiming() {
 void SdlBackend::Present(const Bitmap& frame) {
     if (!window_) return;
     PresentToSurface(frame);
+    framePresented_ = true;
 }
 
 Bitmap* SdlBackend::ComposeTarget(int width, int height) {
@@ -304,7 +347,9 @@ Bitmap* SdlBackend::ComposeTarget(int width, int height) {
 }
 
 void SdlBackend::PresentComposed() {
-    if (window_) SDL_UpdateWindowSurface(window_);
+    if (!window_) return;
+    SDL_UpdateWindowSurface(window_);
+    framePresented_ = true;
 }
 
 void SdlBackend::PresentToSurface(const Bitmap& frame) {
@@ -329,6 +374,14 @@ void SdlBackend::PresentToSurface(const Bitmap& frame) {
         SDL_BlitSurface(view.Get(), nullptr, screen, nullptr);
     }
     SDL_UpdateWindowSurface(window_);
+}
+
+PadRepeatTiming SdlBackend::PadRepeat() const {
+    if (!onX11_) return kDefaultPadRepeat;
+    // Held directions repeat as held keys do; where the server repeats no key, neither do they.
+    const auto timing = X11ReadRepeatTiming(window_);
+    if (!timing) return {};
+    return {timing->delayMs * 1000LL, timing->intervalMs * 1000LL};
 }
 
 int SdlBackend::RefreshHz() const {

@@ -1,10 +1,12 @@
 #pragma once
+#include <deque>
 #include <memory>
 #include <optional>
 
 #include "framework/Backend.h"
 #include "framework/Bitmap.h"
 #include "framework/FocusKeyFilter.h"
+#include "platforms/linux/SdlPads.h"
 #include "platforms/linux/SdlX11.h"
 
 struct SDL_Window;
@@ -37,13 +39,17 @@ class SdlBackend final : public Backend {
     Bitmap* ComposeTarget(int width, int height) override;
     void PresentComposed() override;
     int RefreshHz() const override;
+    PadRepeatTiming PadRepeat() const override;
 
     // Device pixels per pixel of a frame: the desktop's integer scale (1 before the first frame).
     int Scale() const { return scale_; }
 
   private:
-    // Waits for the next SDL event until `deadlineUs` on the steady clock (-1: without limit).
-    bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs);
+    // Waits for the next SDL event until `deadlineUs` on the steady clock (-1: without limit),
+    // or until the controllers' watch is readable, which sets `watchReadable`.
+    bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable);
+    // The same in SDL's own wait, where the X connection is not known (no window yet).
+    bool WaitInSdl(SDL_Event& ev, std::int64_t deadlineUs);
     // The event the application sees for `ev`, if any.
     std::optional<InputEvent> Translate(const SDL_Event& ev, std::int64_t nowUs);
     void PresentToSurface(const Bitmap& frame);
@@ -65,6 +71,10 @@ class SdlBackend final : public Backend {
     Bitmap enlarged_;  // an enlarged frame, for a window surface of another pixel format
     Bitmap target_;    // over the window's memory, where a frame is composed in place
     const void* preparedPixels_ = nullptr;  // the window memory last readied to be written
+    int xConnection_ = -1;                  // the X connection's descriptor, once the window is
+    bool framePresented_ = false;           // the controllers start after the first frame
+    std::unique_ptr<SdlPads> pads_ = std::make_unique<SdlPads>();
+    std::deque<InputEvent> padEvents_;
 };
 
 }  // namespace fw

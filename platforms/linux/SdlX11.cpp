@@ -112,6 +112,11 @@ std::optional<X11RepeatTiming> X11ReadRepeatTiming(SDL_Window* window) {
     return X11RepeatTiming{static_cast<int>(delay), static_cast<int>(interval)};
 }
 
+int X11ConnectionFd(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    return X11Info(window, info) ? ConnectionNumber(info.info.x11.display) : -1;
+}
+
 bool X11WindowDestroyed(const SDL_SysWMmsg& msg, SDL_Window* window) {
     if (msg.subsystem != SDL_SYSWM_X11) return false;
     const XEvent& ev = msg.msg.x11.event;

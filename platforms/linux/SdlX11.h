@@ -46,6 +46,10 @@ struct X11RepeatTiming {
 };
 std::optional<X11RepeatTiming> X11ReadRepeatTiming(SDL_Window* window);
 
+// The descriptor of the connection to the X server that `window` is on, which is readable when
+// the server has sent something; -1 if there is none.
+int X11ConnectionFd(SDL_Window* window);
+
 // Whether `msg` reports that `window`'s X window was destroyed (by another program: the backend
 // destroys its own only after its last event).
 bool X11WindowDestroyed(const SDL_SysWMmsg& msg, SDL_Window* window);

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "framework/Backend.h"
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace fw {
+
+// The control of the standard layout an SDL game-controller button is, by position; nothing for
+// the buttons the game leaves alone (the sticks' presses, paddles, touchpad, misc).
+std::optional<PadButton> PadButtonFromSdl(int sdlButton);
+// The framework's event for an SDL controller button or left-stick event, pad numbered by SDL's
+// instance id; nothing for every other event (triggers, the right stick, joystick events).
+std::optional<InputEvent> PadEventFromSdl(const SDL_Event& ev, std::int64_t timestampUs);
+
+// Game controllers through SDL's game-controller layer, for both Linux windows: the X11 one,
+// whose SDL event queue they share, and the game's own Wayland window, which has no SDL video.
+//
+// SDL reads controllers only when asked (SDL_HINT_AUTO_UPDATE_JOYSTICKS at 0, for SDL's own
+// wait polls every millisecond once a joystick is attached): the window's wait asks every
+// kPollIntervalUs while a controller is attached (NextPollUs), and not at all with none. A new
+// device shows as a change in /dev/input, which WatchFd tells of; SDL's detection (udev's
+// monitor, or its own watch of /dev/input) is then asked at each interval for kSettleUs, the
+// time udev may take to announce the device.
+//
+// Started after the window's first frame (Start), so that setting SDL's controllers up does not
+// delay it.
+class SdlPads {
+  public:
+    static constexpr std::int64_t kPollIntervalUs = 10'000;
+    static constexpr std::int64_t kSettleUs = 3'000'000;
+
+    SdlPads() = default;
+    // Closes the controllers and SDL's controller subsystem.
+    ~SdlPads();
+    SdlPads(const SdlPads&) = delete;
+    SdlPads& operator=(const SdlPads&) = delete;
+
+    // Starts SDL's controller subsystem and the watch of /dev/input, and queues the controllers
+    // already there. A failure leaves the game without controllers, never without its window.
+    void Start(std::int64_t nowUs, std::deque<InputEvent>& out);
+    bool Started() const { return started_; }
+
+    // A descriptor that is readable when a device comes to or goes from /dev/input; -1 without
+    // one (no /dev/input, or not started).
+    int WatchFd() const { return watchFd_; }
+    // When SDL is next to be asked, if it is to be.
+    std::optional<std::int64_t> NextPollUs() const;
+    // Reads the watch if `watchReadable`, asks SDL if its poll is due and queues what changed.
+    void Service(std::int64_t nowUs, bool watchReadable, std::deque<InputEvent>& out);
+    // Takes an event from SDL's queue of the joystick and controller kinds: opens controllers
+    // that come and closes those that go, and queues the framework's events. False for an event
+    // of another kind, which is left to the caller.
+    bool Take(const SDL_Event& ev, std::int64_t nowUs, std::deque<InputEvent>& out);
+
+  private:
+    void Poll(std::int64_t nowUs, std::deque<InputEvent>& out);
+    void DrainWatch(std::int64_t nowUs);
+
+    bool started_ = false;
+    int watchFd_ = -1;
+    std::int64_t nextPollUs_ = 0;
+    std::int64_t settleUntilUs_ = 0;
+    std::map<int, _SDL_GameController*> open_;  // by SDL's instance id
+};
+
+}  // namespace fw
