@@ -26,8 +26,9 @@ void OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, s
     SeatOf(data).Keymap(format, fd, size);
 }
 
-void OnEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+void OnEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
     // The keys held as the focus arrives press nothing: their presses went elsewhere.
+    SeatOf(data).FocusGained();
 }
 
 void OnLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
@@ -124,7 +125,7 @@ void WaylandSeat::Capabilities(std::uint32_t caps) {
     } else if (!hasKeyboard && keyboard_) {
         wl_keyboard_destroy(keyboard_);
         keyboard_ = nullptr;
-        focusKeys_.FocusLost();
+        FocusLost();
     }
 }
 
@@ -156,6 +157,20 @@ void WaylandSeat::RepeatInfo(std::int32_t rate, std::int32_t delay) {
     const std::int64_t delayMs = std::max(0, delay);
     const std::int64_t intervalMs = rate > 0 ? std::max(1, 1000 / rate) : 0;
     focusKeys_.SetRepeatTiming(delayMs * 1000, intervalMs * 1000);
+    repeat_ = PadRepeatTiming{delayMs * 1000, intervalMs * 1000};
+}
+
+void WaylandSeat::FocusGained() {
+    if (focused_) return;
+    focused_ = true;
+    events_.push_back(InputEvent{InputEvent::Kind::FocusGained, 0, SteadyClock().nowUs()});
+}
+
+void WaylandSeat::FocusLost() {
+    focusKeys_.FocusLost();
+    if (!focused_) return;
+    focused_ = false;
+    events_.push_back(InputEvent{InputEvent::Kind::FocusLost, 0, SteadyClock().nowUs()});
 }
 
 void WaylandSeat::Key(std::uint32_t evdev, bool pressed) {

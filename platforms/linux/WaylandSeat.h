@@ -19,7 +19,8 @@ namespace fw {
 //
 // Keys repeat here, every key at the seat's delay and rate, as clients repeat keys under
 // Wayland; the compositor's own focus reports (the keys held as the focus arrives) press
-// nothing. Key presses are queued on `events`; repeats are taken by the window's wait.
+// nothing. Key presses and the keyboard's focus coming and going are queued on `events`;
+// repeats are taken by the window's wait.
 class WaylandSeat {
   public:
     // Listens to `seat` from its binding on, so that the capabilities it tells at once are
@@ -38,6 +39,9 @@ class WaylandSeat {
     std::optional<InputEvent> TakeRepeat(std::int64_t nowUs);
     // When the next repeat falls due, if a key is held.
     std::optional<std::int64_t> RepeatDueUs() const { return focusKeys_.RepeatDueUs(); }
+    // The seat's repeat delay and interval (no interval where it repeats nothing), once the
+    // compositor has told them.
+    std::optional<PadRepeatTiming> Repeat() const { return repeat_; }
 
     // The listeners' entry points.
     void Capabilities(std::uint32_t caps);
@@ -46,7 +50,8 @@ class WaylandSeat {
     void Modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
                    std::uint32_t group);
     void RepeatInfo(std::int32_t rate, std::int32_t delay);
-    void FocusLost() { focusKeys_.FocusLost(); }
+    void FocusGained();
+    void FocusLost();
     void PointerEntered(wl_pointer* pointer, std::uint32_t serial);
 
   private:
@@ -67,6 +72,8 @@ class WaylandSeat {
     xkb_keymap* keymap_ = nullptr;
     xkb_state* xkbState_ = nullptr;
     FocusKeyFilter focusKeys_;
+    bool focused_ = false;
+    std::optional<PadRepeatTiming> repeat_;
 };
 
 }  // namespace fw

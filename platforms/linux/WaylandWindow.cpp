@@ -23,6 +23,7 @@
 #include "framework/Clock.h"
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
+#include "platforms/linux/SdlPads.h"
 #include "platforms/linux/WaylandBuffers.h"
 #include "platforms/linux/WaylandSeat.h"
 
@@ -126,6 +127,8 @@ struct WaylandWindow::State {
 
     std::unique_ptr<ShmBuffers> buffers;
     ShmBuffer* composed = nullptr;
+    bool framePresented = false;  // the controllers start after the first frame
+    SdlPads pads;
 
     std::deque<InputEvent> events;
     struct sigaction previousTerm {};
@@ -342,6 +345,7 @@ void WaylandWindow::State::Attach(ShmBuffer& b) {
     wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(surface);
     wl_display_flush(display);
+    framePresented = true;
 }
 
 void WaylandWindow::State::CommitSize() {
@@ -438,7 +442,7 @@ void WaylandWindow::SetClientSize(int width, int height) {
     throw FatalError("lost the connection to the Wayland compositor");
 }
 
-void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
+bool WaylandWindow::Dispatch(std::int64_t deadlineUs) {
     wl_display* d = s_->display;
     while (wl_display_prepare_read(d) != 0) {
         if (wl_display_dispatch_pending(d) < 0) ConnectionLost();
@@ -447,7 +451,9 @@ void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
         wl_display_cancel_read(d);
         ConnectionLost();
     }
-    pollfd p[2] = {{wl_display_get_fd(d), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    pollfd p[3] = {{wl_display_get_fd(d), POLLIN, 0},
+                   {signalPipe[0], POLLIN, 0},
+                   {s_->pads.WatchFd(), POLLIN, 0}};
     timespec wait{};
     timespec* timeout = nullptr;
     if (deadlineUs >= 0) {
@@ -456,7 +462,8 @@ void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
         wait.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
         timeout = &wait;
     }
-    const int ready = ppoll(p, signalPipe[0] >= 0 ? 2 : 1, timeout, nullptr);
+    // A descriptor of -1 is left out by ppoll.
+    const int ready = ppoll(p, 3, timeout, nullptr);
     if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(d) < 0) ConnectionLost();
     } else {
@@ -472,12 +479,15 @@ void WaylandWindow::Dispatch(std::int64_t deadlineUs) {
     if (s_->decor) libdecor_dispatch(s_->decor, 0);
     if (wl_display_get_error(d) != 0) ConnectionLost();
     if (!decorError.empty()) CannotShow("libdecor: " + decorError);
+    return ready > 0 && (p[2].revents & POLLIN) != 0;
 }
 
 std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
     const SteadyClock clock;
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
+    if (s_->framePresented && !s_->pads.Started()) s_->pads.Start(clock.nowUs(), s_->events);
     for (;;) {
+        s_->pads.Service(clock.nowUs(), false, s_->events);
         if (!s_->events.empty()) {
             const InputEvent ev = s_->events.front();
             s_->events.pop_front();
@@ -489,14 +499,16 @@ std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
         }
         if (deadline >= 0 && now >= deadline) {
             // Whatever has come in by now is read without waiting.
-            Dispatch(now);
+            if (Dispatch(now)) s_->pads.Service(clock.nowUs(), true, s_->events);
             if (s_->events.empty()) return std::nullopt;
             continue;
         }
         std::int64_t wake = deadline;
         const auto due = s_->seat ? s_->seat->RepeatDueUs() : std::nullopt;
-        if (due && (wake < 0 || *due < wake)) wake = *due;
-        Dispatch(wake);
+        for (const auto at : {due, s_->pads.NextPollUs()}) {
+            if (at && (wake < 0 || *at < wake)) wake = *at;
+        }
+        if (Dispatch(wake)) s_->pads.Service(clock.nowUs(), true, s_->events);
     }
 }
 
@@ -526,6 +538,11 @@ void WaylandWindow::Present(const Bitmap& frame) {
     ShmBuffer& b = s_->buffers->Free(width, height);
     Enlarge(frame, n, static_cast<std::uint32_t*>(b.pixels), width, height, width * 4);
     s_->Attach(b);
+}
+
+PadRepeatTiming WaylandWindow::PadRepeat() const {
+    const auto seat = s_->seat ? s_->seat->Repeat() : std::nullopt;
+    return seat ? *seat : kDefaultPadRepeat;
 }
 
 int WaylandWindow::RefreshHz() const {

@@ -13,7 +13,8 @@ namespace fw {
 // presenting frames in shared memory, never uses. The toplevel and its decorations come from
 // libdecor (which draws them where the compositor does not), the keyboard and pointer from the
 // seat (WaylandSeat). Frames go to the compositor in buffers of shared memory (ShmBuffers), each
-// pixel enlarged to an N x N square where the output's scale is N.
+// pixel enlarged to an N x N square where the output's scale is N. Game controllers come through
+// SDL's game-controller layer without SDL's video (SdlPads), read in the window's own wait.
 class WaylandWindow final : public Backend {
   public:
     // Connects to the compositor named by the environment; throws FatalError when there is
@@ -33,13 +34,15 @@ class WaylandWindow final : public Backend {
     Bitmap* ComposeTarget(int width, int height) override;
     void PresentComposed() override;
     int RefreshHz() const override;
+    PadRepeatTiming PadRepeat() const override;
 
     struct State;
 
   private:
     // Reads and dispatches what the compositor sent, waiting until `deadlineUs` on the steady
-    // clock (-1: without limit) for something to arrive. Throws FatalError on a lost connection.
-    void Dispatch(std::int64_t deadlineUs);
+    // clock (-1: without limit) for something to arrive, from the compositor or the controllers'
+    // watch. True if the watch is readable. Throws FatalError on a lost connection.
+    bool Dispatch(std::int64_t deadlineUs);
     [[noreturn]] void ConnectionLost() const;
 
     std::unique_ptr<State> s_;
