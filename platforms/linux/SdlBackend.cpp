@@ -18,6 +18,7 @@
 #include "framework/Platform.h"
 #include "framework/TIcon.h"
 #include "framework/WindowPlacement.h"
+#include "platforms/linux/PollTimeout.h"
 #include "platforms/linux/SdlKeys.h"
 #include "platforms/linux/SdlSurface.h"
 #include "platforms/linux/SdlX11.h"
@@ -172,13 +173,7 @@ bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchRe
     if (xConnection_ < 0) return WaitInSdl(ev, deadlineUs);
     pollfd p[2] = {{xConnection_, POLLIN, 0}, {pads_->WatchFd(), POLLIN, 0}};
     timespec wait{};
-    timespec* timeout = nullptr;
-    if (deadlineUs >= 0) {
-        const std::int64_t left = std::max<std::int64_t>(0, deadlineUs - SteadyClock().nowUs());
-        wait.tv_sec = static_cast<time_t>(left / 1'000'000);
-        wait.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
-        timeout = &wait;
-    }
+    timespec* timeout = PollTimeout(deadlineUs, wait);
     if (ppoll(p, p[1].fd >= 0 ? 2 : 1, timeout, nullptr) > 0) {
         watchReadable = (p[1].revents & POLLIN) != 0;
     }
@@ -209,28 +204,38 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
     if (framePresented_ && !pads_->Started()) pads_->Start(clock.nowUs(), padEvents_);
     SDL_Event ev;
     for (;;) {
-        // The controllers' poll is taken when due even while the server's events keep coming.
-        pads_->Service(clock.nowUs(), false, padEvents_);
         if (!padEvents_.empty()) {
             const InputEvent pad = padEvents_.front();
             padEvents_.pop_front();
             return pad;
         }
-        // Waiting events come first, so that a key's release ends its repeats in time; then a
-        // repeat of our own that has fallen due.
-        std::int64_t wake = deadline;
-        for (const auto due : {focusKeys_.RepeatDueUs(), pads_->NextPollUs()}) {
-            if (due && (wake < 0 || *due < wake)) wake = *due;
-        }
+        std::int64_t now = clock.nowUs();
+        const auto poll = pads_->NextPollUs();
+        const bool pollDue = poll && now >= *poll;
         bool watchReadable = false;
-        if (NextEvent(ev, wake, watchReadable)) {
+        bool got = false;
+        if (pollDue) {
+            // What the server sent before the poll is taken first (a loss of focus, say, before
+            // the presses that followed it), and the poll is taken even while its events keep
+            // coming.
+            got = SDL_PollEvent(&ev) != 0;
+        } else {
+            // Waiting events come first, so that a key's release ends its repeats in time; then
+            // a repeat of our own that has fallen due.
+            std::int64_t wake = deadline;
+            for (const auto due : {focusKeys_.RepeatDueUs(), poll}) {
+                if (due && (wake < 0 || *due < wake)) wake = *due;
+            }
+            got = NextEvent(ev, wake, watchReadable);
+        }
+        if (got) {
             if (pads_->Take(ev, clock.nowUs(), padEvents_)) continue;
             if (auto event = Translate(ev, clock.nowUs())) return event;
             continue;  // an event of no interest: go on waiting until the deadline
         }
-        const std::int64_t now = clock.nowUs();
-        if (watchReadable) {
-            pads_->Service(now, true, padEvents_);
+        now = clock.nowUs();
+        if (pollDue || watchReadable) {
+            pads_->Service(now, watchReadable, padEvents_);
             continue;
         }
         if (const auto key = focusKeys_.TakeRepeat(now)) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace fw {
 
@@ -93,6 +95,19 @@ std::optional<InputEvent> PadEventFromSdl(const SDL_Event& ev, std::int64_t time
     }
 }
 
+void OrderStickMoves(std::deque<InputEvent>& events) {
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+        InputEvent& first = events[i];
+        InputEvent& second = events[i + 1];
+        if (first.kind == InputEvent::Kind::PadAxisMoved &&
+            second.kind == InputEvent::Kind::PadAxisMoved && first.pad == second.pad &&
+            first.axis != second.axis && std::fabs(second.value) > std::fabs(first.value)) {
+            std::swap(first, second);
+            ++i;
+        }
+    }
+}
+
 SdlPads::~SdlPads() {
     for (const auto& [id, pad] : open_) SDL_GameControllerClose(pad);
     if (watchFd_ >= 0) close(watchFd_);
@@ -145,9 +160,12 @@ void SdlPads::Poll(std::int64_t nowUs, std::deque<InputEvent>& out) {
     // Every joystick and controller event: the joystick's own come beside the controller's and
     // are dropped here.
     SDL_Event ev;
+    std::deque<InputEvent> polled;
     while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_JOYAXISMOTION, SDL_FINGERDOWN - 1) == 1) {
-        Take(ev, nowUs, out);
+        Take(ev, nowUs, polled);
     }
+    OrderStickMoves(polled);
+    out.insert(out.end(), polled.begin(), polled.end());
     nextPollUs_ = nowUs + kPollIntervalUs;
 }
 
@@ -172,14 +190,21 @@ bool SdlPads::Take(const SDL_Event& ev, std::int64_t nowUs, std::deque<InputEven
             if (it == open_.end()) break;
             SDL_GameControllerClose(it->second);
             open_.erase(it);
+            stick_.erase(ev.cdevice.which);
             out.push_back(PadEvent(InputEvent::Kind::PadRemoved, ev.cdevice.which, nowUs));
             break;
         }
-        default:
-            if (const auto pad = PadEventFromSdl(ev, nowUs); pad && open_.count(pad->pad)) {
-                out.push_back(*pad);
+        default: {
+            const auto pad = PadEventFromSdl(ev, nowUs);
+            if (!pad || !open_.count(pad->pad)) break;
+            if (pad->kind == InputEvent::Kind::PadAxisMoved) {
+                float& at = stick_[pad->pad][static_cast<std::size_t>(pad->axis)];
+                if (pad->value == at) break;
+                at = pad->value;
             }
+            out.push_back(*pad);
             break;
+        }
     }
     return true;
 }

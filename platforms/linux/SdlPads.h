@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -17,6 +18,12 @@ std::optional<PadButton> PadButtonFromSdl(int sdlButton);
 // The framework's event for an SDL controller button or left-stick event, pad numbered by SDL's
 // instance id; nothing for every other event (triggers, the right stick, joystick events).
 std::optional<InputEvent> PadEventFromSdl(const SDL_Event& ev, std::int64_t timestampUs);
+
+// Of a move of one axis of the left stick straight followed by a move of its other axis (SDL
+// reports the axes of a diagonal push one after the other), the one that ends farther from rest
+// comes first: the stick, read as a d-pad at each move, then already points the way the push
+// ends, where the first alone would be a direction of its own.
+void OrderStickMoves(std::deque<InputEvent>& events);
 
 // Game controllers through SDL's game-controller layer, for both Linux windows: the X11 one,
 // whose SDL event queue they share, and the game's own Wayland window, which has no SDL video.
@@ -67,6 +74,9 @@ class SdlPads {
     std::int64_t nextPollUs_ = 0;
     std::int64_t settleUntilUs_ = 0;
     std::map<int, _SDL_GameController*> open_;  // by SDL's instance id
+    // Where each open controller's stick was last reported: SDL reports an axis's first
+    // position again as it first moves, which is left out.
+    std::map<int, std::array<float, 2>> stick_;
 };
 
 }  // namespace fw

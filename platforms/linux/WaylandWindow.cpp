@@ -23,6 +23,7 @@
 #include "framework/Clock.h"
 #include "framework/Enlarge.h"
 #include "framework/Errors.h"
+#include "platforms/linux/PollTimeout.h"
 #include "platforms/linux/SdlPads.h"
 #include "platforms/linux/WaylandBuffers.h"
 #include "platforms/linux/WaylandSeat.h"
@@ -455,13 +456,7 @@ bool WaylandWindow::Dispatch(std::int64_t deadlineUs) {
                    {signalPipe[0], POLLIN, 0},
                    {s_->pads.WatchFd(), POLLIN, 0}};
     timespec wait{};
-    timespec* timeout = nullptr;
-    if (deadlineUs >= 0) {
-        const std::int64_t left = std::max<std::int64_t>(0, deadlineUs - SteadyClock().nowUs());
-        wait.tv_sec = static_cast<time_t>(left / 1'000'000);
-        wait.tv_nsec = static_cast<long>(left % 1'000'000 * 1000);
-        timeout = &wait;
-    }
+    timespec* timeout = PollTimeout(deadlineUs, wait);
     // A descriptor of -1 is left out by ppoll.
     const int ready = ppoll(p, 3, timeout, nullptr);
     if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -487,7 +482,6 @@ std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
     if (s_->framePresented && !s_->pads.Started()) s_->pads.Start(clock.nowUs(), s_->events);
     for (;;) {
-        s_->pads.Service(clock.nowUs(), false, s_->events);
         if (!s_->events.empty()) {
             const InputEvent ev = s_->events.front();
             s_->events.pop_front();
@@ -497,15 +491,20 @@ std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
         if (s_->seat) {
             if (auto repeat = s_->seat->TakeRepeat(now)) return repeat;
         }
-        if (deadline >= 0 && now >= deadline) {
-            // Whatever has come in by now is read without waiting.
-            if (Dispatch(now)) s_->pads.Service(clock.nowUs(), true, s_->events);
-            if (s_->events.empty()) return std::nullopt;
+        const auto poll = s_->pads.NextPollUs();
+        if ((poll && now >= *poll) || (deadline >= 0 && now >= deadline)) {
+            // Whatever has come in by now is read without waiting, and before the controllers'
+            // poll: a loss of focus, say, before the presses that followed it.
+            const bool watchReadable = Dispatch(now);
+            s_->pads.Service(clock.nowUs(), watchReadable, s_->events);
+            if (s_->events.empty() && deadline >= 0 && clock.nowUs() >= deadline) {
+                return std::nullopt;
+            }
             continue;
         }
         std::int64_t wake = deadline;
         const auto due = s_->seat ? s_->seat->RepeatDueUs() : std::nullopt;
-        for (const auto at : {due, s_->pads.NextPollUs()}) {
+        for (const auto at : {due, poll}) {
             if (at && (wake < 0 || *at < wake)) wake = *at;
         }
         if (Dispatch(wake)) s_->pads.Service(clock.nowUs(), true, s_->events);

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <deque>
+#include <string>
+
 #include "platforms/linux/SdlPads.h"
 
 namespace {
@@ -110,6 +113,67 @@ TEST(SdlPadsTest, LeftStickAxesWithTheScreensSigns) {
     joystick.jaxis.axis = 0;
     joystick.jaxis.value = 32767;
     EXPECT_FALSE(fw::PadEventFromSdl(joystick, 0));
+}
+
+InputEvent Move(int pad, PadAxis axis, float value) {
+    InputEvent ev{InputEvent::Kind::PadAxisMoved};
+    ev.pad = pad;
+    ev.axis = axis;
+    ev.value = value;
+    return ev;
+}
+
+InputEvent Down(int pad, PadButton button) {
+    InputEvent ev{InputEvent::Kind::PadButtonDown};
+    ev.pad = pad;
+    ev.button = button;
+    return ev;
+}
+
+std::string Describe(const std::deque<InputEvent>& events) {
+    std::string out;
+    for (const InputEvent& ev : events) {
+        if (ev.kind == InputEvent::Kind::PadAxisMoved) {
+            out += std::to_string(ev.pad) + (ev.axis == PadAxis::LeftX ? "x" : "y") +
+                   std::to_string(static_cast<int>(ev.value * 100)) + " ";
+        } else {
+            out += std::to_string(ev.pad) + "b" + std::to_string(static_cast<int>(ev.button)) + " ";
+        }
+    }
+    return out;
+}
+
+// A diagonal push comes from SDL as one axis after the other; what the framework reads of the
+// stick between them must already point the way the push ends. Nothing else moves: a flick
+// within one poll keeps its way out and back.
+TEST(SdlPadsTest, OfAPairOfStickMovesTheFartherFromRestComesFirst) {
+    const auto x = PadAxis::LeftX;
+    const auto y = PadAxis::LeftY;
+    struct Case {
+        const char* what;
+        std::deque<InputEvent> polled;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"mostly down", {Move(1, x, -0.6f), Move(1, y, 0.9f)}, "1y90 1x-60 "},
+        {"mostly left", {Move(1, x, -0.9f), Move(1, y, 0.6f)}, "1x-90 1y60 "},
+        {"back to rest as the other axis leaves it",
+         {Move(1, x, 0.0f), Move(1, y, 0.95f)},
+         "1y95 1x0 "},
+        {"a flick out and back", {Move(1, x, -1.0f), Move(1, x, 0.0f)}, "1x-100 1x0 "},
+        {"a diagonal and its return",
+         {Move(1, x, -0.5f), Move(1, y, 1.0f), Move(1, x, 0.0f), Move(1, y, 0.0f)},
+         "1y100 1x-50 1x0 1y0 "},
+        {"two pads", {Move(1, x, 0.3f), Move(2, y, -1.0f)}, "1x30 2y-100 "},
+        {"a button between",
+         {Move(1, x, 0.3f), Down(1, PadButton::South), Move(1, y, 0.8f)},
+         "1x30 1b4 1y80 "},
+    };
+    for (const Case& c : cases) {
+        std::deque<InputEvent> events = c.polled;
+        fw::OrderStickMoves(events);
+        EXPECT_EQ(Describe(events), c.expected) << c.what;
+    }
 }
 
 }  // namespace
