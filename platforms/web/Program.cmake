@@ -33,7 +33,7 @@ endforeach()
 set(site_files blockfall.css manifest.webmanifest)
 list(TRANSFORM site_files PREPEND ${CMAKE_CURRENT_LIST_DIR}/site/)
 # Written with the hashes of the files they name: the page names its scripts' hashes.
-set(site_templates page.js index.html)
+set(site_templates loader.js page.js index.html)
 list(TRANSFORM site_templates PREPEND ${CMAKE_CURRENT_LIST_DIR}/site/)
 set(site_worker ${CMAKE_CURRENT_LIST_DIR}/site/sw.js)
 set(site_assembler ${CMAKE_CURRENT_LIST_DIR}/assemble_site.py)

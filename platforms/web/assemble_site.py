@@ -11,6 +11,7 @@ keeps. Templates are then written, each once the files its placeholders name
 are placed, with those filled in:
   @SHA256:name@   the file's SHA-256 in hex
   @SRI:name@      the same as an integrity value (sha256-<base64>)
+  @SIZE:name@     its size in bytes
 The worker is written last, with @RELEASE@, the release's name (from every file's hash), and
 @FILES@, each file of the release with its SHA-256, index.html also as "./". A file is written
 only when its content changes, so an unchanged file keeps its time.
@@ -24,7 +25,7 @@ import re
 import sys
 
 ICON = re.compile(r"/([0-9]+)x[0-9]+/apps/blockfall(-maskable)?\.png$")
-PLACEHOLDER = re.compile(r"@(SHA256|SRI):([A-Za-z0-9_.-]+)@")
+PLACEHOLDER = re.compile(r"@(SHA256|SRI|SIZE):([A-Za-z0-9_.-]+)@")
 
 
 def write_if_different(path, data):
@@ -42,10 +43,12 @@ class Release:
     def __init__(self, site):
         self.site = site
         self.digests = {}  # name -> raw SHA-256, in the order placed
+        self.sizes = {}
 
     def place(self, name, data):
         write_if_different(os.path.join(self.site, name), data)
         self.digests[name] = hashlib.sha256(data).digest()
+        self.sizes[name] = len(data)
 
     def ready(self, text):
         return all(name in self.digests for _, name in PLACEHOLDER.findall(text))
@@ -54,6 +57,8 @@ class Release:
         def value(match):
             kind, name = match.groups()
             digest = self.digests[name]
+            if kind == "SIZE":
+                return str(self.sizes[name])
             if kind == "SHA256":
                 return digest.hex()
             return "sha256-" + base64.b64encode(digest).decode()

@@ -179,9 +179,9 @@ class Game:
         if wait_ready:
             self.wait_ready()
 
-    def wait_ready(self):
+    def wait_ready(self, timeout=DEFAULT_TIMEOUT):
         self.page.wait_for("window.blockfall && window.blockfall.ready === true",
-                           "the first frame of the game (window.blockfall.ready)")
+                           "the first frame of the game (window.blockfall.ready)", timeout)
 
     def wait_worker_active(self):
         """Waits until the page's service worker is active: the next visit is its page."""

@@ -1,8 +1,8 @@
-// blockfall in the browser: loads the program and gives it its page.
+// blockfall in the browser: gives the program its page (loader.js brings the program).
 //
 // The page, as tests and other tools may rely on it:
-//   files      index.html, blockfall.css, page.js (this script), blockfall.js, blockfall.wasm,
-//              blockfall-sans.ttf, blockfall-sans-bold.ttf, sw.js, manifest.webmanifest,
+//   files      index.html, blockfall.css, loader.js, page.js (this script), blockfall.js,
+//              blockfall.wasm, blockfall-sans.ttf, blockfall-sans-bold.ttf, sw.js, manifest.webmanifest,
 //              icon-192.png, icon-512.png
 //   #screen    the canvas of the game's window; its width and height attributes are the frame's
 //              size in frame pixels, so its pixels read back are the composed frame
@@ -11,6 +11,9 @@
 //              each holding what that part of the picture shows, in the program's own words
 //   #message   a sentence for the user when the game cannot run (visible only then);
 //              <noscript> says the same when JavaScript is off
+//   #loading   the line that says the game is loading, and how much of its program has come
+//              (loader.js); gone once the program starts
+//   #update    made once a new release is ready: the line that says reloading brings it
 //   #fullscreen  the button that enters and leaves full screen (F11 too, where the browser
 //              lets the page see it)
 //   #touch     the play keys on screen, #left-keys and #right-keys for each thumb, and
@@ -37,7 +40,7 @@
   function fail(text) {
     showMessage(text);
     if (hook.ready) return;
-    ['stage', 'bar', 'touch'].forEach(function(id) {
+    ['stage', 'bar', 'touch', 'loading'].forEach(function(id) {
       var element = document.getElementById(id);
       if (element) element.hidden = true;
     });
@@ -119,95 +122,12 @@
     b.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   });
 
-  // The files load side by side (index.html preloads the program, the fonts are asked for
-  // here): the program is compiled while the fonts arrive, and started once both are there, for
-  // it measures its first text as it starts.
-  // Each way the start can fail has its own sentence, and its cause goes to the console: the
-  // file did not arrive; the browser refused to compile or run it (most often WebAssembly
-  // blocked by the browser's settings or by a policy); the program failed as it ran.
-  function stage(kind, cause) {
-    return {stage: kind, cause: cause};
-  }
-  function startFailed(failure) {
-    var why = failure && failure.stage ? failure : stage('internal', failure);
-    console.error('blockfall could not start (' + why.stage + '):', why.cause);
-    if (why.stage === 'arrival') {
-      fail('blockfall could not start: its program file blockfall.wasm did not arrive (' +
-           why.detail + '). Check the connection, then reload the page.');
-    } else if (why.stage === 'refused') {
-      fail('blockfall could not start: the browser refused to compile or run its program. ' +
-           'WebAssembly is most likely blocked, by the browser\'s settings or by a policy.');
-    } else {
-      fail('blockfall stopped on an internal error.');
-    }
-  }
-  function arrival(detail, cause) {
-    var why = stage('arrival', cause);
-    why.detail = detail;
-    return why;
-  }
-  // A type error while the bytes stream in is the transfer breaking off; every other error of
-  // compiling is the engine saying no.
-  function compileFailed(e) {
-    throw e instanceof TypeError ? arrival('the transfer broke off', e) : stage('refused', e);
-  }
-  var compiled = fetch('blockfall.wasm', {credentials: 'same-origin'}).then(function(response) {
-    if (!response.ok) throw arrival('the server answered ' + response.status, response.url);
-    return response;
-  }, function(e) {
-    throw arrival('the connection failed', e);
-  }).then(function(response) {
-    // Compiled as it streams in where the server names its type; else once it is all there.
-    if (WebAssembly.compileStreaming &&
-        response.headers.get('Content-Type') === 'application/wasm') {
-      return WebAssembly.compileStreaming(response).catch(compileFailed);
-    }
-    return response.arrayBuffer().then(function(bytes) {
-      return WebAssembly.compile(bytes).catch(compileFailed);
-    }, function(e) {
-      throw arrival('the transfer broke off', e);
-    });
-  });
-  compiled.catch(function() {});
-  var faces = document.fonts ? Promise.all([
-    document.fonts.load('17pt "Blockfall Sans"'),
-    document.fonts.load('bold 15pt "Blockfall Sans"'),
-  ]).catch(function() {}) : Promise.resolve();
-
+  // The program comes through the loader (loader.js), which checks it, shows how much of it
+  // has come and says why it cannot start where it cannot.
   window.Module = {
     canvas: document.getElementById('screen'),
     showMessage: fail,
     toggleFullscreen: toggleFullscreen,
-    instantiateWasm: function(imports, receive) {
-      Promise.all([compiled, faces]).then(function(ready) {
-        return WebAssembly.instantiate(ready[0], imports).then(function(instance) {
-          return [instance, ready[0]];
-        }, function(e) {
-          throw stage('refused', e);
-        });
-      }).then(function(made) {
-        // The program starts in here: what it throws is its own failure.
-        try {
-          receive(made[0], made[1]);
-        } catch (e) {
-          throw stage('internal', e);
-        }
-      }).catch(startFailed);
-      return {};
-    },
-    // The service worker, which keeps the files for the next visit without the network, is
-    // registered once the game is on the screen: started earlier, its thread and its fetches of
-    // every file compete with the first start and put the first frame later. Each visit then
-    // asks the host for a new release, which an engine would otherwise do in its own time.
-    onFirstFrame: function() {
-      if ('serviceWorker' in navigator) {
-        setTimeout(function() {
-          navigator.serviceWorker.register('sw.js').then(function(registration) {
-            return registration.update();
-          }).catch(function() {});
-        }, 0);
-      }
-    },
     onAbort: function() {
       fail('blockfall stopped on an internal error.');
     },
@@ -223,10 +143,10 @@
     get: function() { return hook.ready ? window.Module._web_ticks() : 0; },
   });
 
-  var script = document.createElement('script');
-  script.src = 'blockfall.js';
-  script.onerror = function() {
-    fail('blockfall could not start: its program file blockfall.js did not load.');
-  };
-  document.body.appendChild(script);
+  if (!window.blockfallLoader) {
+    fail('blockfall could not start: its file loader.js did not arrive whole. ' +
+         'Check the connection, then reload the page.');
+    return;
+  }
+  window.blockfallLoader.start(window.Module, fail);
 })();

@@ -36,30 +36,76 @@ async function fetchVerified(name) {
   throw failure;
 }
 
-// Every file is fetched and checked before anything is stored; a store that fails midway is
-// taken back, so no cache of a release is ever left part-filled or empty.
-async function keepRelease() {
-  const names = Object.keys(FILES);
+// The files of `names` fetched and checked before anything is stored; a store that fails
+// midway is taken back, so no cache of a release is ever left part-filled or empty.
+async function keep(names, fresh) {
   const responses = await Promise.all(names.map(fetchVerified));
   const cache = await caches.open(CACHE);
   try {
     await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
   } catch (e) {
-    await caches.delete(CACHE);
+    if (fresh) await caches.delete(CACHE);
     throw e;
   }
+}
+
+function keepRelease() {
+  return keep(Object.keys(FILES), true);
+}
+
+// The release's files the cache has lost while this worker runs (the player cleared the site's
+// storage, or the browser let it go), fetched again and kept; one refill at a time, and none
+// once the browser has refused to store them.
+let refilling = null;
+let refused = false;
+function refill() {
+  if (refilling || refused) return refilling;
+  refilling = (async () => {
+    const cache = await caches.has(CACHE) ? await caches.open(CACHE) : null;
+    const lost = [];
+    for (const name of Object.keys(FILES)) {
+      if (!cache || !(await cache.match(name))) lost.push(name);
+    }
+    if (lost.length) await keep(lost, !cache);
+  })().catch((e) => {
+    if (e && e.name === 'QuotaExceededError') refused = true;
+  }).finally(() => {
+    refilling = null;
+  });
+  return refilling;
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil(keepRelease().then(() => self.skipWaiting()));
 });
 
-// Only once this release is kept whole are the site's older releases let go.
+// Only once this release is kept whole are the site's older releases let go. Pages open as it
+// takes over came from the release before (or from the host): what they still ask for comes
+// from that release's cache, kept while one of them is open, so that a page loading as the new
+// release arrives never gets a file of another build.
+const earlierPages = new Set();
+let earlierCache = null;
+
+async function letGoOfEarlierReleases() {
+  const open = new Set((await self.clients.matchAll()).map((client) => client.id));
+  for (const id of earlierPages) {
+    if (!open.has(id)) earlierPages.delete(id);
+  }
+  const names = (await caches.keys()).filter((name) => name.startsWith(PREFIX) &&
+                                                      name !== CACHE);
+  const kept = earlierPages.size ? earlierCache : null;
+  await Promise.all(names.filter((name) => name !== kept).map((name) => caches.delete(name)));
+}
+
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys().then((names) => Promise.all(
-      names.filter((name) => name.startsWith(PREFIX) && name !== CACHE)
-          .map((name) => caches.delete(name))))
-      .then(() => self.clients.claim()));
+  event.waitUntil((async () => {
+    const names = (await caches.keys()).filter((name) => name.startsWith(PREFIX) &&
+                                                        name !== CACHE);
+    earlierCache = names.length ? names[names.length - 1] : null;
+    for (const client of await self.clients.matchAll()) earlierPages.add(client.id);
+    await letGoOfEarlierReleases();
+    await self.clients.claim();
+  })());
 });
 
 // Firefox gives a page that is not isolated from other origins a clock that steps in whole
@@ -81,15 +127,24 @@ function isolated(response) {
                       {status: response.status, statusText: response.statusText, headers});
 }
 
-// The release's files from its cache, the network for what it lacks.
-async function answer(request) {
-  const hit = await caches.match(request, {cacheName: CACHE, ignoreSearch: true});
-  return hit || fetch(request);
-}
+// The release's files from its cache, the network for what it lacks; a file of the release
+// that the cache lacks has the cache refilled.
+const RELEASE_URLS = new Set(Object.keys(FILES).map((name) => new URL(name, self.location).href));
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  const response = answer(event.request);
+  const earlier = earlierPages.has(event.clientId) && earlierCache;
+  if (event.request.mode === 'navigate' && earlierPages.size) {
+    event.waitUntil(letGoOfEarlierReleases().catch(() => {}));
+  }
+  const cacheName = earlier || CACHE;
+  const hit = caches.match(event.request, {cacheName, ignoreSearch: true});
+  const response = hit.then((found) => found || fetch(event.request));
   event.respondWith(ISOLATE && event.request.mode === 'navigate' ? response.then(isolated)
                                                                  : response);
+  const url = new URL(event.request.url);
+  url.search = url.hash = '';
+  if (!earlier && RELEASE_URLS.has(url.href)) {
+    event.waitUntil(hit.then((found) => found || refill()).catch(() => {}));
+  }
 });

@@ -28,10 +28,11 @@ NEEDS = {
     "scripts_disabled": "WebKitWebDriver cannot turn JavaScript off for one tab",
     "tab_to_front": "WebKitWebDriver's switch to a window does not bring MiniBrowser's tab to "
                     "the front",
+    "page_still_loading": "the driver runs no script in a page whose load event is held back",
 }
 ABLE = {
     "chromium": set(NEEDS),
-    "firefox": {"tab_to_front", "scripts_disabled", "device_pixel_ratio"},
+    "firefox": {"tab_to_front", "scripts_disabled", "device_pixel_ratio", "page_still_loading"},
     "webkit": set(),
 }
 # Faults every page of an engine is served with: WebKit's driver has no way to the page's

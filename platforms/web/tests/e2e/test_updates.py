@@ -30,6 +30,17 @@ BROKEN = {
     "upload not complete": "from:blockfall.wasm={old}",
 }
 
+# The line that says a new release is ready: its text, and whether it lies over the picture.
+UPDATE_LINE = """(() => {
+    const line = document.getElementById('update');
+    if (!line || line.hidden) return null;
+    const r = line.getBoundingClientRect(), c = document.getElementById('screen')
+        .getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return null;
+    return {text: line.innerText, overlaps: r.left < c.right && c.left < r.right &&
+                                            r.top < c.bottom && c.top < r.bottom};
+})()"""
+
 
 class Updates(base.WebCase):
     def setUp(self):
@@ -74,22 +85,23 @@ class Updates(base.WebCase):
             "document.querySelector('meta[name=blockfall-test-release]').content")
 
     def installed(self, folder):
-        """Waits until the worker of `folder`'s release is active and its cache the only one."""
+        """Waits until the worker of `folder`'s release is active, its cache there."""
         with open(os.path.join(folder, "sw.js")) as f:
             name = re.search(r"const RELEASE = '([0-9a-f]+)'", f.read()).group(1)
         self.page.wait_for("""navigator.serviceWorker.getRegistration().then(async (r) => {
                 if (!r || r.installing || r.waiting || !r.active || r.active.state !==
                     'activated') return false;
-                const names = await caches.keys();
-                return names.length === 1 && names[0].endsWith(' %s');
-            })""" % name, "the worker of release %s active, its cache alone"
+                return (await caches.keys()).some((name) => name.endsWith(' %s'));
+            })""" % name, "the worker of release %s active, with its cache"
                            % os.path.basename(folder), await_promise=True, timeout=60)
 
     def assert_kept(self, folder):
-        """The one cache holds every file of `folder`'s release, each byte for byte."""
-        kept = self.page.evaluate("""(async () => {
-            const names = await caches.keys();
-            const cache = await caches.open(names[0]);
+        """The browser keeps one cache once no page of an earlier release is open, and it
+        holds every file of `folder`'s release, each byte for byte."""
+        self.page.wait_for("caches.keys().then((names) => names.length === 1)",
+                           "one cache of the site, the release's", await_promise=True)
+        sums = self.page.evaluate("""(async () => {
+            const cache = await caches.open((await caches.keys())[0]);
             const sums = {};
             for (const request of await cache.keys()) {
                 const body = await (await cache.match(request)).arrayBuffer();
@@ -97,10 +109,8 @@ class Updates(base.WebCase):
                 sums[new URL(request.url).pathname.replace(/^\\//, '') || 'index.html'] =
                     Array.from(sum, (b) => b.toString(16).padStart(2, '0')).join('');
             }
-            return [names.length, sums];
+            return sums;
         })()""", await_promise=True)
-        count, sums = kept
-        self.assertEqual(count, 1, "the browser keeps %d caches, not one" % count)
         for name in sorted(sums):
             self.assertEqual(sums[name], self.served_digest(folder, name),
                              "the cache's %s is not release %s's"
@@ -120,12 +130,21 @@ class Updates(base.WebCase):
         self.game.start()
 
     def reaches(self, folder, label, what):
-        """A deploy of `folder` reaches the player within two visits."""
+        """A deploy of `folder` reaches the player within two visits. A game on screen as the
+        release is installed goes on; a line of its own, clear of the picture, says that
+        reloading brings the new release."""
         first = self.visit()
         if first == label:
             self.game.start()
             return
+        self.game.start()
         self.installed(folder)
+        line = self.page.wait_for(UPDATE_LINE, what + ": the line that a new release is ready")
+        self.assertIn("reload", line["text"], what + ": the update line says " + line["text"])
+        self.assertFalse(line["overlaps"], what + ": the update line covers the picture")
+        self.assertEqual(self.label(), first, what + ": the page reloaded by itself")
+        self.game.after(lambda: self.page.press("Space"), lambda f: True,
+                        what + ": the game going on under the update line")
         self.assertEqual(self.visit(), label, what + ": the second visit still runs " + first)
         self.game.start()
 
@@ -182,3 +201,21 @@ class Updates(base.WebCase):
                 self.deploy(b)
                 self.reaches(b, "B", name + ", once the host is mended")
                 self.assert_kept(b)
+
+    def test_a_cache_cleared_under_its_worker_is_kept_again(self):
+        # The site's storage cleared while its worker stays: the next visit refills it, and the
+        # game then starts offline again.
+        a = self.release("A")
+        self.new_visitor(a)
+        self.visit()
+        self.game.wait_worker_active()
+        self.installed(a)
+        self.page.evaluate("""caches.keys().then((names) => Promise.all(
+            names.map((name) => caches.delete(name)))).then(() => true)""", await_promise=True)
+        self.assertEqual(self.visit(), "A", "the visit after the cache was cleared")
+        self.installed(a)
+        self.assert_kept(a)
+        with self.offline():
+            self.page.reload()
+            self.game.wait_ready()
+            self.assert_runs("A", "offline, once the cache was kept again")
