@@ -21,11 +21,15 @@ build_pkgs=(g++ make cmake pkg-config dpkg-dev libsdl2-dev libsdl2-ttf-dev libfo
 # kwin-wayland (with its Xwayland), kwin-style-breeze, libkf5screen-bin (kscreen-doctor, which
 # needs qtwayland5), plasma-wayland-protocols (KWin's fake input), dbus and libdbus-1-dev: the
 # game under Plasma's compositor, natively and on its Xwayland, on a D-Bus session of its own.
+# mutter, pipewire, wireplumber, gstreamer1.0-pipewire with gst-launch-1.0 (gstreamer1.0-tools),
+# videoconvert (-plugins-base) and multifilesink (-plugins-good), gdbus (libglib2.0-bin): the
+# game under GNOME's compositor, its pictures from a screen cast.
 test_pkgs=(googletest libgtest-dev libbenchmark-dev xvfb libx11-dev libxtst-dev desktop-file-utils appstream dpkg-dev lintian
     weston chromium firefox-esr webkit2gtk-driver libegl1 libegl-mesa0 libgl1-mesa-dri wayland-protocols
     fuse3 libfuse3-dev
     kwin-wayland kwin-style-breeze xwayland libkf5screen-bin qtwayland5 plasma-wayland-protocols dbus
-    libdbus-1-dev)
+    libdbus-1-dev mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good libglib2.0-bin)
 
 # The Windows program: MinGW-w64 with posix threads (windres comes with it); its tests run
 # under Wine.
@@ -46,7 +50,7 @@ why="to build the game"
 case "${1:-run}" in
     test)
         want+=("${test_pkgs[@]}" "${windows_pkgs[@]}" "${wine_pkgs[@]}" "${web_pkgs[@]}")
-        why="to build the game and run its tests (Xvfb, weston, KWin, Wine, emscripten, Chromium, Firefox, WebKit, lintian)"
+        why="to build the game and run its tests (Xvfb, weston, KWin, mutter, Wine, emscripten, Chromium, Firefox, WebKit, lintian)"
         ;;
     windows)
         want=("${windows_pkgs[@]}")

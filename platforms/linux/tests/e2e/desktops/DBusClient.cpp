@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -44,33 +45,36 @@ Message Send(DBusConnection* c, const DBusClient::Method& m, DBusMessage* call) 
     return reply;
 }
 
-}  // namespace
-
-DBusClient::DBusClient(const std::string& address) {
-    Error error;
-    connection_ = dbus_connection_open_private(address.c_str(), &error);
-    if (!connection_) throw std::runtime_error("D-Bus: cannot connect: " + error.Text());
-    if (!dbus_bus_register(connection_, &error)) {
-        dbus_connection_close(connection_);
-        dbus_connection_unref(connection_);
-        throw std::runtime_error("D-Bus: cannot register: " + error.Text());
+void AppendArg(DBusMessageIter& it, const DBusClient::Arg& arg) {
+    if (const auto* text = std::get_if<std::string>(&arg)) {
+        const char* t = text->c_str();
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &t);
+    } else if (const auto* n = std::get_if<std::uint32_t>(&arg)) {
+        const dbus_uint32_t u = *n;
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_UINT32, &u);
+    } else if (const auto* b = std::get_if<bool>(&arg)) {
+        const dbus_bool_t v = *b;
+        dbus_message_iter_append_basic(&it, DBUS_TYPE_BOOLEAN, &v);
+    } else if (const auto* options = std::get_if<DBusClient::StringOptions>(&arg)) {
+        DBusMessageIter dict;
+        dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &dict);
+        for (const auto& [key, value] : *options) {
+            DBusMessageIter entry;
+            DBusMessageIter variant;
+            const char* k = key.c_str();
+            const char* v = value.c_str();
+            dbus_message_iter_open_container(&dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+            dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &k);
+            dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, "s", &variant);
+            dbus_message_iter_append_basic(&variant, DBUS_TYPE_STRING, &v);
+            dbus_message_iter_close_container(&entry, &variant);
+            dbus_message_iter_close_container(&dict, &entry);
+        }
+        dbus_message_iter_close_container(&it, &dict);
     }
 }
 
-DBusClient::~DBusClient() {
-    dbus_connection_close(connection_);
-    dbus_connection_unref(connection_);
-}
-
-std::string DBusClient::Call(const Method& method, const std::vector<std::string>& args) {
-    Message call = NewCall(method);
-    for (const std::string& a : args) {
-        const char* text = a.c_str();
-        dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-    }
-    Message reply = Send(connection_, method, call.get());
-    DBusMessageIter it;
-    if (!dbus_message_iter_init(reply.get(), &it)) return "";
+std::string AsText(DBusMessageIter& it) {
     switch (dbus_message_iter_get_arg_type(&it)) {
         case DBUS_TYPE_STRING:
         case DBUS_TYPE_OBJECT_PATH: {
@@ -93,9 +97,49 @@ std::string DBusClient::Call(const Method& method, const std::vector<std::string
             dbus_message_iter_get_basic(&it, &b);
             return b ? "1" : "0";
         }
+        case DBUS_TYPE_VARIANT: {
+            DBusMessageIter inner;
+            dbus_message_iter_recurse(&it, &inner);
+            return AsText(inner);
+        }
         default:
             return "";
     }
+}
+
+std::string MatchRule(const std::string& path, const std::string& interface,
+                      const std::string& member) {
+    return "type='signal',path='" + path + "',interface='" + interface + "',member='" + member +
+           "'";
+}
+
+}  // namespace
+
+DBusClient::DBusClient(const std::string& address) {
+    Error error;
+    connection_ = dbus_connection_open_private(address.c_str(), &error);
+    if (!connection_) throw std::runtime_error("D-Bus: cannot connect: " + error.Text());
+    if (!dbus_bus_register(connection_, &error)) {
+        dbus_connection_close(connection_);
+        dbus_connection_unref(connection_);
+        throw std::runtime_error("D-Bus: cannot register: " + error.Text());
+    }
+}
+
+DBusClient::~DBusClient() {
+    dbus_connection_close(connection_);
+    dbus_connection_unref(connection_);
+}
+
+std::string DBusClient::Call(const Method& method, const std::vector<Arg>& args) {
+    Message call = NewCall(method);
+    DBusMessageIter it;
+    dbus_message_iter_init_append(call.get(), &it);
+    for (const Arg& a : args) AppendArg(it, a);
+    Message reply = Send(connection_, method, call.get());
+    DBusMessageIter r;
+    if (!dbus_message_iter_init(reply.get(), &r)) return "";
+    return AsText(r);
 }
 
 std::map<std::string, std::uint32_t> DBusClient::CallWithFd(
@@ -145,6 +189,40 @@ std::map<std::string, std::uint32_t> DBusClient::CallWithFd(
         }
     }
     return results;
+}
+
+void DBusClient::Subscribe(const std::string& path, const std::string& interface,
+                           const std::string& member) {
+    Error error;
+    dbus_bus_add_match(connection_, MatchRule(path, interface, member).c_str(), &error);
+    if (error.Set()) throw std::runtime_error("D-Bus: cannot subscribe: " + error.Text());
+}
+
+std::optional<std::uint32_t> DBusClient::WaitForSignal(const std::string& path,
+                                                       const std::string& interface,
+                                                       const std::string& member,
+                                                       std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        while (DBusMessage* m = dbus_connection_pop_message(connection_)) {
+            const Message message(m);
+            DBusMessageIter it;
+            if (dbus_message_is_signal(m, interface.c_str(), member.c_str()) &&
+                dbus_message_has_path(m, path.c_str()) && dbus_message_iter_init(m, &it) &&
+                dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_UINT32) {
+                dbus_uint32_t n = 0;
+                dbus_message_iter_get_basic(&it, &n);
+                return n;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        if (!dbus_connection_read_write(connection_,
+                                        static_cast<int>(std::min<long>(left.count(), 100)))) {
+            return std::nullopt;
+        }
+    }
 }
 
 bool DBusClient::HasOwner(const std::string& name) {

@@ -1,7 +1,10 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 struct DBusConnection;
@@ -25,9 +28,13 @@ class DBusClient {
         std::string name;
     };
 
-    // Calls `method` with string arguments; returns the reply's first value as text (a string,
-    // an integer, a boolean as 0 or 1), or "" where it has none.
-    std::string Call(const Method& method, const std::vector<std::string>& args = {});
+    // A dictionary of string values (a{sv}).
+    using StringOptions = std::map<std::string, std::string>;
+    using Arg = std::variant<std::string, std::uint32_t, bool, StringOptions>;
+
+    // Calls `method`; returns the reply's first value as text (a string or object path, an
+    // integer, a boolean as 0 or 1, the same inside a variant), or "" where it has none.
+    std::string Call(const Method& method, const std::vector<Arg>& args = {});
     // Calls `method` with a dictionary of boolean options and the descriptor `fd`; returns the
     // reply's dictionary entries of unsigned integers.
     std::map<std::string, std::uint32_t> CallWithFd(const Method& method,
@@ -35,6 +42,14 @@ class DBusClient {
                                                     int fd);
     // Whether a program on the bus owns `name`.
     bool HasOwner(const std::string& name);
+    // From now on keeps the signals `member` of `interface` sent from `path`, for WaitForSignal.
+    void Subscribe(const std::string& path, const std::string& interface,
+                   const std::string& member);
+    // The first unsigned argument of the next such signal, within `timeout`.
+    std::optional<std::uint32_t> WaitForSignal(const std::string& path,
+                                               const std::string& interface,
+                                               const std::string& member,
+                                               std::chrono::milliseconds timeout);
 
   private:
     DBusConnection* connection_ = nullptr;

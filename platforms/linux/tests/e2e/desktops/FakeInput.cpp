@@ -8,47 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "EvdevKeys.h"
 #include "fake-input-client-protocol.h"
 
 namespace e2e {
 namespace {
-
-// The keyboard's codes of the keys the tests press (Linux input codes, which KWin takes).
-int EvdevCode(Key key) {
-    switch (key) {
-        case Key::Return:
-            return KEY_ENTER;
-        case Key::F1:
-            return KEY_F1;
-        case Key::Escape:
-            return KEY_ESC;
-        case Key::Left:
-            return KEY_LEFT;
-        case Key::Right:
-            return KEY_RIGHT;
-        case Key::Up:
-            return KEY_UP;
-        case Key::Down:
-            return KEY_DOWN;
-        case Key::ControlL:
-            return KEY_LEFTCTRL;
-        case Key::ShiftL:
-            return KEY_LEFTSHIFT;
-        case Key::Space:
-            return KEY_SPACE;
-        case Key::Pad2:
-            return KEY_KP2;
-        case Key::Pad4:
-            return KEY_KP4;
-        case Key::Pad6:
-            return KEY_KP6;
-        case Key::Pad8:
-            return KEY_KP8;
-        case Key::NumLock:
-            return KEY_NUMLOCK;
-    }
-    return 0;
-}
 
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
               std::uint32_t version) {

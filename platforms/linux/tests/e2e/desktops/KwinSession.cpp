@@ -70,14 +70,8 @@ std::string ReadAll(int fd) {
 
 KwinSession::KwinSession(int width, int height)
     : runtimeDir_(NewTempFolder("blockfall-kwin")), log_("blockfall-kwin") {
-    busAddress_ = "unix:path=" + runtimeDir_ + "/bus";
-    ChildProcess::Options bus;
-    bus.program = DBUS_DAEMON_PROGRAM;
-    bus.args = {"--session", "--nofork", "--nopidfile", "--address=" + busAddress_};
-    bus_ = std::make_unique<ChildProcess>(bus);
-    if (!WaitUntil([&] { return Exists(runtimeDir_ + "/bus"); }, kStartPatience)) {
-        throw std::runtime_error("the session bus did not start");
-    }
+    bus_ = std::make_unique<SessionBus>(runtimeDir_);
+    busAddress_ = bus_->Address();
     WriteConfig(runtimeDir_ + "/config");
 
     ChildProcess::Options o;
@@ -132,7 +126,7 @@ KwinSession::~KwinSession() {
     input_.reset();
     dbus_.reset();
     if (!kwin_->Poll()) kwin_->Stop(kStopGrace);
-    if (!bus_->Poll()) bus_->Stop(kStopGrace);
+    bus_.reset();
     std::error_code ignored;
     fs::remove_all(runtimeDir_, ignored);
 }
@@ -231,6 +225,46 @@ std::string KwinSession::RunScript(const std::string& script) {
         if (line.rfind("js: ", 0) == 0 && line != marker) result += line.substr(4) + "\n";
     }
     return result;
+}
+
+namespace {
+
+// The game's window among KWin's, for the scripts below.
+const char kGameWindow[] = R"(
+function game() {
+    var all = workspace.clientList();
+    for (var i = 0; i < all.length; ++i) {
+        if (all[i].caption == "Form1") return all[i];
+    }
+    return null;
+}
+)";
+
+}  // namespace
+
+void KwinSession::Maximise() {
+    RunScript(std::string(kGameWindow) + "game().setMaximize(true, true);");
+}
+
+void KwinSession::Close() {
+    RunScript(std::string(kGameWindow) + "game().closeWindow();");
+}
+
+bool KwinSession::GameFocused() {
+    return RunScript(std::string(kGameWindow) +
+                     "print(game() != null && workspace.activeClient == game() ? 'focused' : "
+                     "'not');")
+               .find("focused") != std::string::npos;
+}
+
+std::string KwinSession::Describe() {
+    return RunScript(std::string(kGameWindow) + R"(
+var c = game();
+if (c) {
+    print("frame " + c.frameGeometry.width + "x" + c.frameGeometry.height);
+    print("desktop file " + c.desktopFileName);
+}
+)");
 }
 
 }  // namespace e2e

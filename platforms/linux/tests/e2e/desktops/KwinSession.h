@@ -4,7 +4,9 @@
 #include <string>
 
 #include "DBusClient.h"
+#include "Desktop.h"
 #include "FakeInput.h"
+#include "SessionBus.h"
 #include "harness/Capture.h"
 #include "harness/ChildProcess.h"
 #include "harness/GameProcess.h"
@@ -17,7 +19,7 @@ namespace e2e {
 // Keys and clicks go in through KWin's fake input, pictures come from its ScreenShot2 D-Bus
 // interface, the scale is set through kscreen-doctor, and what KWin knows of a window is asked
 // of it by a script.
-class KwinSession {
+class KwinSession final : public Desktop {
   public:
     // An output of `width` x `height` device pixels at scale 1.
     KwinSession(int width, int height);
@@ -27,24 +29,27 @@ class KwinSession {
 
     // The game natively (WAYLAND_DISPLAY and DISPLAY both set, as Plasma sets them), or on
     // Xwayland (SDL_VIDEODRIVER=x11).
-    GameProcess::Environment GameEnvironment(bool xwayland) const;
-    FakeInput& Input() { return *input_; }
-    // The whole desktop at its device pixels.
-    Capture Grab();
-    // The output's scale, through kscreen-doctor as a player's settings set it; true once KWin
-    // took it.
-    bool SetScale(int scale);
+    GameProcess::Environment GameEnvironment(bool xwayland) const override;
+    void Press(Key key) override { input_->Press(key); }
+    Capture Grab() override;
+    // Through kscreen-doctor.
+    bool SetScale(int scale) override;
+    // KWin's own actions, through scripts.
+    void Maximise() override;
+    void Close() override;
+    bool GameFocused() override;
+    std::string Describe() override;
     // Runs `script` (KWin's JavaScript, which may print lines with print()) and returns what
     // it printed, once it has printed a line "done".
     std::string RunScript(const std::string& script);
     // What KWin printed.
-    std::string Log() const { return log_.Read(); }
+    std::string Log() const override { return log_.Read(); }
 
   private:
     std::string runtimeDir_;
     std::string busAddress_;
     TempFile log_;
-    std::unique_ptr<ChildProcess> bus_;
+    std::unique_ptr<SessionBus> bus_;
     std::unique_ptr<ChildProcess> kwin_;
     std::unique_ptr<DBusClient> dbus_;
     std::unique_ptr<FakeInput> input_;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KwinSession.h"
+#include "MutterSession.h"
 #include "harness/FailureCapture.h"
 #include "harness/GameScreen.h"
 #include "harness/Pieces.h"
@@ -20,9 +21,14 @@ namespace {
 using namespace e2e;
 using namespace e2e::screen;
 
-// Room for the window at scale 2 with its title bar: KWin offers any scale on a virtual output.
-constexpr int kOutputWidth = 1400;
-constexpr int kOutputHeight = 1400;
+enum class Compositor { Kwin, Mutter };
+
+// Room for the window at scale 2 with its title bar: KWin offers any scale on a virtual output,
+// mutter scale 2 only on a monitor of 2560 x 1600 or more.
+std::unique_ptr<Desktop> StartDesktop(Compositor c) {
+    if (c == Compositor::Kwin) return std::make_unique<KwinSession>(1400, 1400);
+    return std::make_unique<MutterSession>(2560, 1600);
+}
 constexpr Rgb kSkyBlue{166, 202, 240};
 
 // A tetrimino's cells moved to the board's top-left corner: its shape and turn.
@@ -38,18 +44,9 @@ Cells Shape(const Cells& cells) {
     return shape;
 }
 
-const char kGameWindow[] = R"(
-function game() {
-    var all = workspace.clientList();
-    for (var i = 0; i < all.length; ++i) {
-        if (all[i].caption == "Form1") return all[i];
-    }
-    return null;
-}
-)";
-
 struct Mode {
     const char* name;
+    Compositor compositor;
     bool xwayland;
     // Extra environment for the game.
     GameProcess::Environment extra = {};
@@ -59,15 +56,16 @@ void PrintTo(const Mode& m, std::ostream* os) {
     *os << m.name;
 }
 
-// The game under KWin, natively or on Xwayland, with `extra` in its environment.
-class KwinGame : public testing::Test {
+// The game under a desktop's compositor, natively or on its Xwayland, with `extra` in its
+// environment.
+class DesktopGame : public testing::Test {
   protected:
-    KwinGame(bool xwayland, const GameProcess::Environment& extra)
-        : kwin_(kOutputWidth, kOutputHeight), game_(Environment(xwayland, extra)) {}
+    DesktopGame(Compositor compositor, bool xwayland, const GameProcess::Environment& extra)
+        : desktop_(StartDesktop(compositor)), game_(Environment(xwayland, extra)) {}
 
     GameProcess::Environment Environment(bool xwayland,
                                          const GameProcess::Environment& extra) const {
-        GameProcess::Environment env = kwin_.GameEnvironment(xwayland);
+        GameProcess::Environment env = desktop_->GameEnvironment(xwayland);
         for (const auto& [k, v] : extra) env[k] = v;
         return env;
     }
@@ -75,7 +73,7 @@ class KwinGame : public testing::Test {
         if (!HasFailure()) return;
         try {
             const std::string path = FailurePictureName();
-            if (kwin_.Grab().SavePng(path)) std::cerr << "the desktop: " << path << '\n';
+            if (desktop_->Grab().SavePng(path)) std::cerr << "the desktop: " << path << '\n';
         } catch (const std::exception& e) {
             std::cerr << "no picture of the desktop: " << e.what() << '\n';
         }
@@ -85,7 +83,7 @@ class KwinGame : public testing::Test {
     // The game's client area as KWin shows it at `n` device pixels a pixel, back at its own
     // size; nullopt until its board is painted.
     std::optional<Capture> Window(int n) {
-        const Capture desktop = kwin_.Grab();
+        const Capture desktop = desktop_->Grab();
         const auto origin = FindGameOrigin(desktop, n);
         if (!origin || origin->x < 0 || origin->y < 0 ||
             !desktop.Contains(origin->x + kClientWidth * n - 1,
@@ -93,7 +91,7 @@ class KwinGame : public testing::Test {
             return std::nullopt;
         }
         origin_ = *origin;
-        desktop_ = desktop;
+        output_ = desktop;
         enlarged_ = Crop(desktop, origin->x, origin->y, kClientWidth * n, kClientHeight * n);
         Capture shown = Shrunk(enlarged_, n);
         if (!BoardIsPainted(shown)) return std::nullopt;
@@ -112,75 +110,60 @@ class KwinGame : public testing::Test {
     // The start screen, once the game's window has the keyboard: a key pressed before that
     // could reach it held as the focus arrives.
     std::optional<Capture> WaitForStartScreen() {
-        const bool focused = WaitUntil(
-            [&] {
-                return game_.Poll() ||
-                       kwin_.RunScript(std::string(kGameWindow) +
-                                       "print(workspace.activeClient == game() && game() != "
-                                       "null ? 'focused' : 'not');")
-                               .find("focused") != std::string::npos;
-            },
-            kStartPatience);
+        const bool focused =
+            WaitUntil([&] { return game_.Poll() || desktop_->GameFocused(); }, kStartPatience);
         if (!focused || game_.Poll()) return std::nullopt;
         return WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
     }
 
-    // KWin's word on the game's window: its frame's size and its desktop file.
-    std::string Describe() {
-        return kwin_.RunScript(std::string(kGameWindow) + R"(
-var c = game();
-if (c) {
-    print("frame " + c.frameGeometry.width + "x" + c.frameGeometry.height);
-    print("desktop file " + c.desktopFileName);
-}
-)");
-    }
-
-    KwinSession kwin_;
+    std::unique_ptr<Desktop> desktop_;
     GameProcess game_;
     Point origin_;
-    Capture desktop_;
+    Capture output_;  // the whole output, as last found
     Capture enlarged_;
 };
 
-// The game under KWin as Plasma starts it: natively, and on Xwayland as a player who sets
-// SDL_VIDEODRIVER=x11 gets it.
-class KwinTest : public KwinGame, public testing::WithParamInterface<Mode> {
+// The game under KWin and mutter as Plasma and GNOME start it: natively, and on Xwayland as a
+// player who sets SDL_VIDEODRIVER=x11 gets it.
+class DesktopTest : public DesktopGame, public testing::WithParamInterface<Mode> {
   protected:
-    KwinTest() : KwinGame(GetParam().xwayland, GetParam().extra) {}
+    DesktopTest() : DesktopGame(GetParam().compositor, GetParam().xwayland, GetParam().extra) {}
 };
 
-TEST_P(KwinTest, ShowsTheStartScreenUnderATitleBar) {
+TEST_P(DesktopTest, ShowsTheStartScreenUnderATitleBar) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen; KWin says:\n"
-                                      << Describe();
-    EXPECT_GE(TitleBarRows(desktop_, origin_, kClientWidth), 20)
+                                      << desktop_->Describe();
+    EXPECT_GE(TitleBarRows(output_, origin_, kClientWidth), 20)
         << "no title bar above the client area";
-    const std::string kwin = Describe();
-    // The frame KWin draws, or the one libdecor's plugin draws, taller than the client area.
-    int frameWidth = 0;
-    int frameHeight = 0;
-    const auto at = kwin.find("frame ");
-    ASSERT_NE(at, std::string::npos) << kwin;
-    std::sscanf(kwin.c_str() + at, "frame %dx%d", &frameWidth, &frameHeight);
-    EXPECT_GE(frameHeight, kClientHeight + 20) << "an undecorated window: " << kwin;
-    // The name and icon come from the desktop file the native window names (of an X window
-    // KWin takes its icon).
-    if (!GetParam().xwayland) {
-        EXPECT_NE(kwin.find("desktop file blockfall\n"), std::string::npos) << kwin;
+    // What the compositor tells of the window (KWin does; mutter tells nothing): the frame KWin
+    // draws, or the one libdecor's plugin draws, taller than the client area; the desktop file
+    // the native window names, whose name and icon the compositor shows (of an X window KWin
+    // takes its icon).
+    const std::string told = desktop_->Describe();
+    if (!told.empty()) {
+        int frameWidth = 0;
+        int frameHeight = 0;
+        const auto at = told.find("frame ");
+        ASSERT_NE(at, std::string::npos) << told;
+        std::sscanf(told.c_str() + at, "frame %dx%d", &frameWidth, &frameHeight);
+        EXPECT_GE(frameHeight, kClientHeight + 20) << "an undecorated window: " << told;
+        if (!GetParam().xwayland) {
+            EXPECT_NE(told.find("desktop file blockfall\n"), std::string::npos) << told;
+        }
     }
     // No line of libdecor's, SDL's or the game's own.
     EXPECT_EQ(game_.Stderr(), "");
 }
 
-TEST_P(KwinTest, KeysPlayTheGame) {
+TEST_P(DesktopTest, KeysPlayTheGame) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
-    kwin_.Input().Press(Key::Return);
+    desktop_->Press(Key::Return);
     const auto playing = WaitForWindow(
         [](const Capture& c) { return !FindMessageBox(c) && OccupiedCells(c).size() == 4; });
     ASSERT_TRUE(playing) << "Enter did not start a game";
     const ColumnSpan band = *GuideBand(*playing);
 
-    kwin_.Input().Press(Key::Left);
+    desktop_->Press(Key::Left);
     ASSERT_TRUE(WaitForWindow([&](const Capture& c) {
         return GuideBand(c) == ColumnSpan{band.first - 1, band.last - 1};
     })) << "Left did not move the tetrimino";
@@ -188,7 +171,7 @@ TEST_P(KwinTest, KeysPlayTheGame) {
     const Cells before = Shape(OccupiedCells(*Window(1)));
     // An O looks the same turned; any other tetrimino's cells change shape.
     const bool square = before == Cells{{1, 1}, {2, 1}, {1, 2}, {2, 2}};
-    kwin_.Input().Press(Key::Up);
+    desktop_->Press(Key::Up);
     if (!square) {
         EXPECT_TRUE(WaitForWindow([&](const Capture& c) {
             const Cells cells = OccupiedCells(c);
@@ -196,13 +179,13 @@ TEST_P(KwinTest, KeysPlayTheGame) {
         })) << "Up did not turn the tetrimino";
     }
 
-    kwin_.Input().Press(Key::F1);
+    desktop_->Press(Key::F1);
     const auto help = WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
     ASSERT_TRUE(help) << "F1 did not show the help";
-    kwin_.Input().Press(Key::F1);
+    desktop_->Press(Key::F1);
     ASSERT_TRUE(WaitForWindow([](const Capture& c) { return !FindMessageBox(c); }))
         << "F1 again did not hide the help";
-    kwin_.Input().Press(Key::Escape);
+    desktop_->Press(Key::Escape);
     const auto paused =
         WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
     ASSERT_TRUE(paused) << "Esc did not pause the game";
@@ -210,38 +193,45 @@ TEST_P(KwinTest, KeysPlayTheGame) {
         << "the pause shows the help's box";
 }
 
-TEST_P(KwinTest, MaximisesWithoutLayingOutAgain) {
+TEST_P(DesktopTest, MaximisesWithoutLayingOutAgain) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
-    kwin_.RunScript(std::string(kGameWindow) + "game().setMaximize(true, true);");
+    desktop_->Maximise();
     const auto large = WaitUntil(
         [&] {
-            return desktop_.width > 0 && Window(1) &&
-                   desktop_.Contains(origin_.x + kClientWidth + 100, origin_.y + 10) &&
-                   desktop_.At(origin_.x + kClientWidth + 100, origin_.y + 10) == kSkyBlue;
+            return output_.width > 0 && Window(1) &&
+                   output_.Contains(origin_.x + kClientWidth + 100, origin_.y + 10) &&
+                   output_.At(origin_.x + kClientWidth + 100, origin_.y + 10) == kSkyBlue;
         },
         kPatience);
     ASSERT_TRUE(large) << "the maximised window shows no sky blue right of the board; KWin says:\n"
-                       << Describe();
-    EXPECT_EQ(Describe().find("frame 466x"), std::string::npos) << "the window kept its size";
+                       << desktop_->Describe();
+    EXPECT_EQ(desktop_->Describe().find("frame 466x"), std::string::npos)
+        << "the window kept its size";
 }
 
-TEST_P(KwinTest, TheCompositorsCloseActionEndsTheGame) {
+TEST_P(DesktopTest, TheCompositorsCloseActionEndsTheGame) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
-    kwin_.RunScript(std::string(kGameWindow) + "game().closeWindow();");
+    desktop_->Close();
     const auto status = game_.WaitForExit(kPatience);
-    ASSERT_TRUE(status) << "the game still runs after KWin closed its window";
+    ASSERT_TRUE(status) << "the game still runs after the compositor closed its window";
     EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
     EXPECT_EQ(game_.Stderr(), "");
 }
 
 const Mode kModes[] = {
-    {"Native", false},
-    {"Xwayland", true},
+    {"KwinNative", Compositor::Kwin, false},
+    {"KwinXwayland", Compositor::Kwin, true},
     // KWin draws the title bar: libdecor needs no plugin, and says nothing of its missing one.
-    {"NativeWithoutDecorPlugin", false, {{"LIBDECOR_PLUGIN_DIR", "/nonexistent"}}},
+    {"KwinNativeWithoutDecorPlugin",
+     Compositor::Kwin,
+     false,
+     {{"LIBDECOR_PLUGIN_DIR", "/nonexistent"}}},
+    // mutter draws no title bar for a Wayland window: libdecor's plugin does.
+    {"MutterNative", Compositor::Mutter, false},
+    {"MutterXwayland", Compositor::Mutter, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Kwin, KwinTest, testing::ValuesIn(kModes),
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest, testing::ValuesIn(kModes),
                          [](const testing::TestParamInfo<Mode>& info) {
                              return std::string(info.param.name);
                          });
@@ -258,35 +248,39 @@ void PrintTo(const WaitingState& s, std::ostream* os) {
 }
 
 // The scale set to 2 while the native window waits: it repaints at once at the new scale. (On
-// Xwayland KWin enlarges an X window itself, with smoothing, whatever the program does.)
-class KwinScaleTest : public KwinGame, public testing::WithParamInterface<WaitingState> {
+// Xwayland the compositor enlarges an X window itself, with smoothing, whatever the program
+// does.)
+class DesktopScaleTest : public DesktopGame,
+                         public testing::WithParamInterface<std::tuple<Compositor, WaitingState>> {
   protected:
-    KwinScaleTest() : KwinGame(false, {}) {}
+    DesktopScaleTest() : DesktopGame(std::get<0>(GetParam()), false, {}) {}
+    const WaitingState& State() const { return std::get<1>(GetParam()); }
 };
 
-TEST_P(KwinScaleTest, ShowsTheNewScaleCrispAtOnce) {
+TEST_P(DesktopScaleTest, ShowsTheNewScaleCrispAtOnce) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
-    if (GetParam().maximised) {
-        kwin_.RunScript(std::string(kGameWindow) + "game().setMaximize(true, true);");
-        ASSERT_TRUE(WaitUntil([&] { return Describe().find("frame 466x") == std::string::npos; }))
-            << "the window was not maximised";
+    if (State().maximised) {
+        desktop_->Maximise();
+        ASSERT_TRUE(WaitUntil([&] {
+            return desktop_->Describe().find("frame 466x") == std::string::npos;
+        })) << "the window was not maximised";
     }
     // Each key changes the message shown: none while playing, the pause's, the help's.
     const auto message = [](const Capture& c) {
         const auto box = FindMessageBox(c);
         return box ? box->height : 0;
     };
-    for (const Key key : GetParam().keys) {
+    for (const Key key : State().keys) {
         const auto before = Window(1);
         ASSERT_TRUE(before) << "the window is gone";
-        kwin_.Input().Press(key);
+        desktop_->Press(key);
         ASSERT_TRUE(WaitForWindow([&](const Capture& c) { return message(c) != message(*before); }))
             << "the game did not take a key";
     }
     const auto waiting =
         WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
     ASSERT_TRUE(waiting) << "the game shows no message to wait under";
-    ASSERT_TRUE(kwin_.SetScale(2)) << "kscreen-doctor did not set the scale";
+    ASSERT_TRUE(desktop_->SetScale(2)) << "the compositor did not take the scale";
     const auto shown =
         WaitForWindow([&](const Capture&) { return MixedSquares(enlarged_, 2) == 0; }, 2);
     ASSERT_TRUE(shown) << "the window is not shown crisp at 2 device pixels a pixel";
@@ -301,9 +295,13 @@ const WaitingState kWaitingStates[] = {
     {"MaximisedStartScreen", {}, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Kwin, KwinScaleTest, testing::ValuesIn(kWaitingStates),
-                         [](const testing::TestParamInfo<WaitingState>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, DesktopScaleTest,
+    testing::Combine(testing::Values(Compositor::Kwin, Compositor::Mutter),
+                     testing::ValuesIn(kWaitingStates)),
+    [](const testing::TestParamInfo<std::tuple<Compositor, WaitingState>>& info) {
+        return std::string(std::get<0>(info.param) == Compositor::Kwin ? "Kwin" : "Mutter") +
+               std::get<1>(info.param).name;
+    });
 
 }  // namespace
