@@ -281,11 +281,14 @@ TEST_P(DesktopScaleTest, ShowsTheNewScaleCrispAtOnce) {
         WaitForWindow([](const Capture& c) { return FindMessageBox(c).has_value(); });
     ASSERT_TRUE(waiting) << "the game shows no message to wait under";
     ASSERT_TRUE(desktop_->SetScale(2)) << "the compositor did not take the scale";
-    const auto shown =
-        WaitForWindow([&](const Capture&) { return MixedSquares(enlarged_, 2) == 0; }, 2);
+    // The same message, crisp: a frame the compositor shows between the scale and the repaint
+    // is not the player's picture.
+    const auto shown = WaitForWindow(
+        [&](const Capture& c) {
+            return MixedSquares(enlarged_, 2) == 0 && message(c) == message(*waiting);
+        },
+        2);
     ASSERT_TRUE(shown) << "the window is not shown crisp at 2 device pixels a pixel";
-    EXPECT_EQ(FindMessageBox(*shown)->height, FindMessageBox(*waiting)->height)
-        << "not the same message";
 }
 
 const WaitingState kWaitingStates[] = {
