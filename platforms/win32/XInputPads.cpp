@@ -118,10 +118,16 @@ bool XInputPads::Load() {
 }
 
 void XInputPads::Rescan(std::int64_t nowUs, std::deque<InputEvent>& out) {
+    Read(nowUs, false, out);
+}
+
+void XInputPads::Read(std::int64_t nowUs, bool attachedOnly, std::deque<InputEvent>& out) {
     nextPollUs_.reset();
     if (!Load()) return;
     bool any = false;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const XInputSlot& before = slots_[i];
+        if (attachedOnly && !before.connected) continue;
         State state{};
         XInputSlot next;
         if (getState_(static_cast<DWORD>(i), &state) == ERROR_SUCCESS) {
@@ -131,7 +137,6 @@ void XInputPads::Rescan(std::int64_t nowUs, std::deque<InputEvent>& out) {
             next.leftX = state.Gamepad.sThumbLX;
             next.leftY = state.Gamepad.sThumbLY;
         }
-        const XInputSlot& before = slots_[i];
         if (next.connected != before.connected || next.packet != before.packet) {
             XInputChanges(static_cast<int>(i), before, next, nowUs, out);
             slots_[i] = next;
@@ -154,7 +159,12 @@ void XInputPads::Rescan(std::int64_t nowUs, std::deque<InputEvent>& out) {
 }
 
 void XInputPads::PollIfDue(std::int64_t nowUs, std::deque<InputEvent>& out) {
-    if (nextPollUs_ && nowUs >= *nextPollUs_) Rescan(nowUs, out);
+    if (!nextPollUs_ || nowUs < *nextPollUs_) return;
+    // While a pad is attached only its slot is read: a read of an empty slot costs more than
+    // one of a pad, and a pad that comes is told by the system (Rescan).
+    const bool attached = std::any_of(slots_.begin(), slots_.end(),
+                                      [](const XInputSlot& slot) { return slot.connected; });
+    Read(nowUs, attached, out);
 }
 
 }  // namespace fw

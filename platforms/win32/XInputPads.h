@@ -30,16 +30,19 @@ void XInputChanges(int pad, const XInputSlot& before, const XInputSlot& after,
 
 // The controllers under Win32 through XInput, loaded at run time (xinput1_4.dll, else
 // xinput9_1_0.dll), so that a system without it only has no controllers. XInput tells of no
-// change by itself: the slots are read while a pad is attached, every kPollIntervalUs, and with
-// none attached only when asked (Rescan: at start, when the system reports a device change and
-// when the window is activated), so that no controller costs no wake-up. XInput finds the
+// change by itself: while a pad is attached its slot is read every kPollIntervalUs (an empty
+// slot's read costs more than a pad's); every slot is read only when asked (Rescan: at start,
+// when the system reports a device change and when the window is activated), so that no
+// controller costs no wake-up. XInput finds the
 // devices in the background at its first call and answers that none is connected until then
-// (under Wine for about 40 ms), so the first read is followed by a few more over the first
-// seconds, kStartReadsUs after it, while none is found.
+// (under Wine for about 40 ms, and once for 10 s in a process started as another that read it
+// ended), so the first read is followed by a few more over the first seconds, kStartReadsUs
+// after it, while none is found.
 class XInputPads {
   public:
     static constexpr std::int64_t kPollIntervalUs = 10'000;
-    static constexpr std::int64_t kStartReadsUs[] = {100'000, 500'000, 2'000'000};
+    static constexpr std::int64_t kStartReadsUs[] = {100'000, 500'000, 2'000'000, 5'000'000,
+                                                     12'000'000};
 
     XInputPads() = default;
     ~XInputPads();
@@ -58,6 +61,8 @@ class XInputPads {
     using GetState = unsigned long(__stdcall*)(unsigned long, void*);
 
     bool Load();
+    // Reads the slots (only those with a pad attached, or all) and queues what changed.
+    void Read(std::int64_t nowUs, bool attachedOnly, std::deque<InputEvent>& out);
 
     void* library_ = nullptr;
     GetState getState_ = nullptr;

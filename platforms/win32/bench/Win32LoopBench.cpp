@@ -71,9 +71,31 @@ class Win32Probe final : public loopbench::PlatformProbe {
         return others;
     }
 
-    // The pad is there from the start where the script serves one; the phases wait for the
-    // game to read it.
-    bool AttachPad(fw::Application&) override { return !ControlPath().empty(); }
+    // The pad is there from the start where the script serves one. XInput may not show it yet:
+    // under Wine, a process's first read after another process that read it has ended (the
+    // start-up runs') can take seconds. So the driver waits until XInput shows the pad, then
+    // tells the window of a device change, as Windows does when one arrives, for the game to
+    // read its slots again; the phases then wait for the game to have it.
+    bool AttachPad(fw::Application&) override {
+        if (ControlPath().empty()) return false;
+        using GetState = DWORD(WINAPI*)(DWORD, void*);
+        HMODULE xinput = LoadLibraryW(L"xinput1_4.dll");
+        if (!xinput) xinput = LoadLibraryW(L"xinput9_1_0.dll");
+        const auto getState = xinput ? reinterpret_cast<GetState>(reinterpret_cast<void*>(
+                                           GetProcAddress(xinput, "XInputGetState")))
+                                     : nullptr;
+        if (!getState) return false;
+        unsigned char state[16];
+        const ULONGLONG deadline = GetTickCount64() + 30'000;
+        while (getState(0, state) != ERROR_SUCCESS) {
+            if (GetTickCount64() > deadline) return false;
+            Sleep(50);
+        }
+        if (HWND window = FindWindowW(L"blockfall.TForm", nullptr)) {
+            PostMessageW(window, WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+        }
+        return true;
+    }
 
     // XInput keeps only the state at each read, so a press and its release together would not
     // be seen: each press turns the d-pad over to the other side, a release of one direction and
