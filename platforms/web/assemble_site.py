@@ -12,8 +12,9 @@ are placed, with those filled in:
   @SHA256:name@   the file's SHA-256 in hex
   @SRI:name@      the same as an integrity value (sha256-<base64>)
   @SIZE:name@     its size in bytes
-The worker is written last, with @RELEASE@, the release's name (from every file's hash), and
-@FILES@, each file of the release with its SHA-256, index.html also as "./". A file is written
+The worker is written last, with @RELEASE@, the release's name (from every file's hash),
+@FILES@, each file of the release with its SHA-256, index.html also as "./", and @BYTES@, the
+size of them all. A file is written
 only when its content changes, so an unchanged file keeps its time.
 """
 
@@ -71,7 +72,9 @@ class Release:
         release = hashlib.sha256(b"".join(files.values())).hexdigest()[:16]
         listing = ",\n".join("  '%s': '%s'" % (name, digest.hex())
                              for name, digest in files.items())
-        return text.replace("@RELEASE@", release).replace("@FILES@", "\n" + listing + ",\n")
+        size = sum(self.sizes[name] for name in files if name != "./")
+        return (text.replace("@RELEASE@", release).replace("@FILES@", "\n" + listing + ",\n")
+                .replace("@BYTES@", str(size)))
 
 
 def read(path):

@@ -294,6 +294,14 @@ class Browser:
         finally:
             self.command("SetContext", {"value": "content"})
 
+    def block_storage(self, blocked):
+        """Refuses every site its cookies and storage, as a player's setting does, or gives
+        them back."""
+        if blocked:
+            self.chrome_script("Services.prefs.setIntPref('network.cookie.cookieBehavior', 2);")
+        else:
+            self.chrome_script("Services.prefs.clearUserPref('network.cookie.cookieBehavior');")
+
     def set_pixel_ratio(self, ratio):
         """Sets the device pixel ratio of every page, until the context is disposed."""
         self.chrome_script("Services.prefs.setCharPref('layout.css.devPixelsPerPx', "

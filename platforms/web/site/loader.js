@@ -230,21 +230,38 @@
   // A page kept by a worker that another release's then takes over is the release before:
   // reloading brings the new one, which the page says beside the picture, and never does by
   // itself. Watched from the start, for a new release may be kept before the first frame.
-  function watchReleases() {
+  // Where the browser refuses the site its storage (cookies blocked), no worker can keep it:
+  // the page then asks nothing of the worker, which the browser would refuse aloud, on the
+  // console, at the first touch (asking whether the page has its storage says nothing there).
+  var storage = null;
+  function withWorkers(use) {
     if (!('serviceWorker' in navigator)) return;
-    var container = navigator.serviceWorker;
-    var kept = !!container.controller;
-    container.addEventListener('controllerchange', function() {
-      if (kept) showUpdate();
-      kept = true;
+    if (!storage) {
+      storage = document.hasStorageAccess ? document.hasStorageAccess().catch(function() {
+        return true;
+      }) : Promise.resolve(true);
+    }
+    storage.then(function(allowed) {
+      if (allowed) use(navigator.serviceWorker);
     });
+  }
+  // A page whose worker keeps another program than the page's own is of the release before:
+  // reloading brings the new one, which the page says beside the picture, and never does by
+  // itself. The worker is asked at the start, and again whenever another takes over.
+  function watchReleases(container) {
+    var ask = function() {
+      if (container.controller) container.controller.postMessage('program?');
+    };
+    container.addEventListener('message', function(e) {
+      if (e.data && e.data.program && e.data.program !== WASM.sha256) showUpdate();
+    });
+    container.addEventListener('controllerchange', ask);
+    ask();
   }
   // Once the game is on the screen: started earlier, the worker's thread and its fetches of
   // every file compete with the first start and put the first frame later. Each visit asks the
   // host for a new release, which an engine would otherwise do in its own time.
-  function keepOffline() {
-    if (!('serviceWorker' in navigator)) return;
-    var container = navigator.serviceWorker;
+  function keepOffline(container) {
     setTimeout(function() {
       container.register('sw.js').then(function(registration) {
         return registration.update();
@@ -271,7 +288,7 @@
       var shown = module.onFirstFrame;
       module.onFirstFrame = function() {
         if (shown) shown();
-        keepOffline();
+        withWorkers(keepOffline);
       };
       module.instantiateWasm = function(imports, receive) {
         compiled.then(function(made) {
@@ -296,7 +313,7 @@
         }).catch(startFailed);
         return {};
       };
-      watchReleases();
+      withWorkers(watchReleases);
       loadingLine('');
       watchdog = setInterval(watch, 1000);
       loadScript(false);

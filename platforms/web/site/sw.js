@@ -6,6 +6,7 @@
 'use strict';
 const RELEASE = '@RELEASE@';
 const FILES = {@FILES@};
+const BYTES = @BYTES@;
 // The caches of this site's releases: named by the worker's scope too, so that two sites in
 // two folders of one host keep theirs apart.
 const PREFIX = 'blockfall ' + self.registration.scope + ' ';
@@ -36,9 +37,13 @@ async function fetchVerified(name) {
   throw failure;
 }
 
+// Whether the browser has refused this worker the room for its release.
+let refused = false;
+
 // The files of `names` fetched and checked before anything is stored; a store that fails
 // midway is taken back, so no cache of a release is ever left part-filled or empty.
 async function keep(names, fresh) {
+  await assertRoom();
   const responses = await Promise.all(names.map(fetchVerified));
   const cache = await caches.open(CACHE);
   try {
@@ -49,15 +54,35 @@ async function keep(names, fresh) {
   }
 }
 
-function keepRelease() {
-  return keep(Object.keys(FILES), true);
+// Room for the release, asked of the browser before a single file is fetched: where it has
+// already refused it, asking again costs nothing but this question.
+async function assertRoom() {
+  if (refused) throw new DOMException('refused before', 'QuotaExceededError');
+  if (!self.navigator.storage || !self.navigator.storage.estimate) return;
+  const {quota, usage} = await self.navigator.storage.estimate();
+  if (quota - usage < BYTES) {
+    throw new DOMException(`${quota - usage} bytes free of ${BYTES}`, 'QuotaExceededError');
+  }
+}
+
+// A browser that refuses the room gets the release's worker all the same, where there is no
+// release kept before it: the pages then come from the host through it, and nothing asks for
+// the whole release again at every visit. A release kept before stays, and with it its worker.
+async function keepRelease() {
+  try {
+    await keep(Object.keys(FILES), true);
+  } catch (e) {
+    if (!e || e.name !== 'QuotaExceededError') throw e;
+    refused = true;
+    const kept = (await caches.keys()).some((name) => name.startsWith(PREFIX) && name !== CACHE);
+    if (kept) throw e;
+  }
 }
 
 // The release's files the cache has lost while this worker runs (the player cleared the site's
 // storage, or the browser let it go), fetched again and kept; one refill at a time, and none
 // once the browser has refused to store them.
 let refilling = null;
-let refused = false;
 function refill() {
   if (refilling || refused) return refilling;
   refilling = (async () => {
@@ -106,6 +131,14 @@ self.addEventListener('activate', (event) => {
     await letGoOfEarlierReleases();
     await self.clients.claim();
   })());
+});
+
+// A page asks which program this worker's release holds: another than its own means a new
+// release is ready for it.
+self.addEventListener('message', (event) => {
+  if (event.data === 'program?' && event.source) {
+    event.source.postMessage({program: FILES['blockfall.wasm']});
+  }
 });
 
 // Firefox gives a page that is not isolated from other origins a clock that steps in whole

@@ -29,10 +29,15 @@ NEEDS = {
     "tab_to_front": "WebKitWebDriver's switch to a window does not bring MiniBrowser's tab to "
                     "the front",
     "page_still_loading": "the driver runs no script in a page whose load event is held back",
+    "quota": "only Chromium's DevTools set one origin's storage quota "
+             "(Storage.overrideQuotaForOrigin)",
+    "storage_blocked": "only Firefox's client here refuses sites their storage (a setting of "
+                       "the profile)",
 }
 ABLE = {
-    "chromium": set(NEEDS),
-    "firefox": {"tab_to_front", "scripts_disabled", "device_pixel_ratio", "page_still_loading"},
+    "chromium": set(NEEDS) - {"storage_blocked"},
+    "firefox": {"tab_to_front", "scripts_disabled", "device_pixel_ratio", "page_still_loading",
+                "storage_blocked"},
     "webkit": set(),
 }
 # Faults every page of an engine is served with: WebKit's driver has no way to the page's

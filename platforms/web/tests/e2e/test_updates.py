@@ -219,3 +219,40 @@ class Updates(base.WebCase):
             self.page.reload()
             self.game.wait_ready()
             self.assert_runs("A", "offline, once the cache was kept again")
+
+    def test_a_refused_quota_is_not_asked_for_at_every_visit(self):
+        # Room for less than the release: the game plays from the host, and the visits after
+        # the first ask for no more than a visit's own files, not the whole release again.
+        self.require("quota")
+        a = self.release("A")
+        self.new_visitor(a)
+        self.page.call("Storage.overrideQuotaForOrigin",
+                       {"origin": self.server.url.rstrip("/"), "quotaSize": 32 * 1024})
+        self.visit()
+        self.game.wait_worker_active()
+        files = len(releases.kept_files(a))
+        for visit in range(3):
+            start = len(self.server.requests())
+            self.assertEqual(self.visit(), "A")
+            self.game.start()
+            self.page.wait_for("""navigator.serviceWorker.getRegistration().then(
+                (r) => !!r && !r.installing && !r.waiting)""", "the worker at rest",
+                               await_promise=True)
+            asked = self.server.requests()[start:]
+            self.assertLess(len(asked), files, "visit %d with the room refused asked for %r"
+                            % (visit + 2, asked))
+        self.assertEqual(self.page.evaluate("caches.keys()", await_promise=True), [],
+                         "a cache is left behind though the room was refused")
+
+    def test_storage_refused_leaves_the_console_clean(self):
+        # Cookies and storage blocked by the player: the game plays from the host, visit after
+        # visit, and nothing the page does has the browser complain on its console.
+        self.require("storage_blocked")
+        self.browser.block_storage(True)
+        try:
+            self.new_visitor(self.release("A"))
+            for _ in range(2):
+                self.assertEqual(self.visit(), "A")
+                self.game.start()
+        finally:
+            self.browser.block_storage(False)
