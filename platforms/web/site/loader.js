@@ -53,11 +53,17 @@
   function failure(kind, file, cause, detail) {
     return {kind: kind, file: file, cause: cause, detail: detail};
   }
-  function startFailed(why) {
-    if (!why || !why.kind) why = failure('internal', null, why);
-    if (settled) return;
+  // The load is settled once the program starts or a sentence says why it cannot: no deadline
+  // runs out after that, and no later failure of the load speaks; the program's own does.
+  function settle() {
+    if (settled) return false;
     settled = true;
     clearInterval(watchdog);
+    return true;
+  }
+  function startFailed(why) {
+    if (!why || !why.kind) why = failure('internal', null, why);
+    if (!settle() && why.kind !== 'internal') return;
     console.error('blockfall could not start (' + why.kind + '):', why.cause);
     fail(sentence(why));
   }
@@ -300,14 +306,12 @@
             });
           });
         }).then(function(made) {
-          settled = true;
-          clearInterval(watchdog);
+          settle();
           loadingLine(null);
           // The program starts in here: what it throws is its own failure.
           try {
             receive(made[0], made[1]);
           } catch (e) {
-            settled = false;
             throw failure('internal', null, e);
           }
         }).catch(startFailed);
