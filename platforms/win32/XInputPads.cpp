@@ -1,5 +1,7 @@
 #include "platforms/win32/XInputPads.h"
 
+#include "framework/PolledPads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -26,13 +28,9 @@ struct State {
     GamepadState Gamepad;
 };
 
-struct ButtonBit {
-    std::uint16_t bit;
-    PadButton button;
-};
 // wButtons' bits (XINPUT_GAMEPAD_*) by position; the thumbs' presses command nothing. Back comes
 // before Start: both pressed within one read are Back held with Start.
-constexpr ButtonBit kButtons[] = {
+constexpr PolledButton kButtons[] = {
     {0x0001, PadButton::DpadUp},       {0x0002, PadButton::DpadDown},
     {0x0004, PadButton::DpadLeft},     {0x0008, PadButton::DpadRight},
     {0x0020, PadButton::Back},         {0x0010, PadButton::Start},
@@ -40,8 +38,6 @@ constexpr ButtonBit kButtons[] = {
     {0x1000, PadButton::South},        {0x2000, PadButton::East},
     {0x4000, PadButton::West},         {0x8000, PadButton::North},
 };
-
-constexpr float kAxisStep = 1.0f / 128;
 
 float AxisValue(int raw) {
     return std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
@@ -53,14 +49,10 @@ InputEvent PadEvent(InputEvent::Kind kind, int pad, std::int64_t timestampUs) {
     return ev;
 }
 
-void AxisChange(int pad, PadAxis axis, float before, float after, std::int64_t timestampUs,
-                std::deque<InputEvent>& out) {
-    const bool rests = after == 0.0f && before != 0.0f;
-    if (!rests && std::fabs(after - before) < kAxisStep) return;
-    InputEvent ev = PadEvent(InputEvent::Kind::PadAxisMoved, pad, timestampUs);
-    ev.axis = axis;
-    ev.value = after;
-    out.push_back(ev);
+// A slot as a poll of it: XInput's Y points up; the framework's points down, as the screen's
+// rows do.
+PolledPad Polled(const XInputSlot& slot) {
+    return {slot.buttons, AxisValue(slot.leftX), -AxisValue(slot.leftY)};
 }
 
 }  // namespace
@@ -75,24 +67,7 @@ void XInputChanges(int pad, const XInputSlot& before, const XInputSlot& after,
     // A pad that comes starts from nothing held and the stick at rest.
     const XInputSlot from = before.connected ? before : XInputSlot{};
     if (!before.connected) out.push_back(PadEvent(InputEvent::Kind::PadAdded, pad, timestampUs));
-    // What was let go before what was pressed, as a read cannot tell their order.
-    for (const bool pressed : {false, true}) {
-        for (const ButtonBit& b : kButtons) {
-            const bool was = (from.buttons & b.bit) != 0;
-            const bool is = (after.buttons & b.bit) != 0;
-            if (was == is || is != pressed) continue;
-            InputEvent ev =
-                PadEvent(is ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad,
-                         timestampUs);
-            ev.button = b.button;
-            out.push_back(ev);
-        }
-    }
-    // XInput's Y points up; the framework's points down, as the screen's rows do.
-    AxisChange(pad, PadAxis::LeftX, AxisValue(from.leftX), AxisValue(after.leftX), timestampUs,
-               out);
-    AxisChange(pad, PadAxis::LeftY, -AxisValue(from.leftY), -AxisValue(after.leftY), timestampUs,
-               out);
+    PolledPadChanges(pad, kButtons, Polled(from), Polled(after), timestampUs, out);
 }
 
 XInputPads::~XInputPads() {
