@@ -5,11 +5,12 @@ set(BLOCKFALL_WEB_ICON_DIR "" CACHE PATH
     "The icon rendered by make_icons at 192 and 512 pixels (<dir>/<size>x<size>/apps/blockfall.png)")
 
 target_link_libraries(blockfall PRIVATE web_text web_entry_points)
-set_target_properties(blockfall PROPERTIES SUFFIX ".js"
-                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
+set(web_libraries ${CMAKE_CURRENT_LIST_DIR}/web_library.js ${CMAKE_CURRENT_LIST_DIR}/web_pads.js)
+set_target_properties(blockfall PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_libraries}")
 # The program outlives main(): the page's events drive it after main() has returned.
 target_link_options(blockfall PRIVATE
     "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/web_library.js"
+    "SHELL:--js-library ${CMAKE_CURRENT_LIST_DIR}/web_pads.js"
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
     -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onInternalError,onFirstFrame,print,printErr])
 
@@ -80,8 +81,7 @@ add_executable(blockfall_web_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/main.c
 target_link_libraries(blockfall_web_bench PRIVATE game web_text web_entry_points)
 get_target_property(program_link_options blockfall LINK_OPTIONS)
 target_link_options(blockfall_web_bench PRIVATE ${program_link_options})
-set_target_properties(blockfall_web_bench PROPERTIES SUFFIX ".js"
-                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/web_library.js)
+set_target_properties(blockfall_web_bench PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_libraries}")
 set(bench_site ${CMAKE_BINARY_DIR}/bench-site)
 site_arguments(bench_args $<TARGET_FILE:blockfall_web_bench>
                $<TARGET_FILE_DIR:blockfall_web_bench>/blockfall_web_bench.wasm)

@@ -7,6 +7,7 @@ namespace fw {
 
 void WebBackend::OpenWindow(const WindowSpec& window) {
     web_open_window(window.clientWidth, window.clientHeight, window.caption.c_str());
+    web_watch_pads();
 }
 
 void WebBackend::SetCaption(const std::string& caption) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "framework/Application.h"
 #include "framework/FocusKeyFilter.h"
@@ -12,6 +13,35 @@
 #include "platforms/web/WebBackend.h"
 #include "platforms/web/WebKeys.h"
 #include "platforms/web/WebLoop.h"
+#include "platforms/web/WebPads.h"
+
+namespace {
+
+fw::WebPads& PagePads() {
+    static fw::WebPads pads;
+    return pads;
+}
+
+// Runs the application on the controller events `make` gives at the application's time now
+// (the page polls, so an event's time is its poll's); with none it does not run at all, so that
+// a poll that finds nothing new costs no step and asks for no wake.
+template <class Make>
+void StepPads(Make make) {
+    const fw::Application* app = fw::WebApp();
+    if (!app) return;
+    std::vector<fw::InputEvent> events;
+    make(app->GetClock().nowUs(), events);
+    if (events.empty()) return;
+    fw::Guarded([&](fw::Application& a) {
+        for (const fw::InputEvent& ev : events) a.Step(&ev);
+    });
+}
+
+fw::StandardPadState PadState(std::uint32_t buttons, double x, double y) {
+    return {buttons, static_cast<float>(x), static_cast<float>(y)};
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -85,5 +115,37 @@ EMSCRIPTEN_KEEPALIVE double web_ticks() {
 // Device pixels per frame pixel at a device pixel ratio: the desktop's rule for a density.
 EMSCRIPTEN_KEEPALIVE int web_scale_for_ratio(double devicePixelRatio) {
     return fw::ScaleFromDpi(96.0 * devicePixelRatio);
+}
+
+// The page's focus: 1 when the page has the keyboard's focus and shows, 0 when it lost either.
+// Controllers act only while it has; the page tells it while a controller is connected.
+EMSCRIPTEN_KEEPALIVE void web_focus(int focused) {
+    fw::Guarded([&](fw::Application& app) {
+        const auto kind =
+            focused ? fw::InputEvent::Kind::FocusGained : fw::InputEvent::Kind::FocusLost;
+        fw::InputEvent ev{kind, 0, app.GetClock().nowUs()};
+        app.Step(&ev);
+    });
+}
+
+// The controller with the Gamepad API's `index` connected, holding `buttons` (bit i: its
+// "standard" buttons[i] pressed) with the left stick at (x, y); or polled again, found so; or
+// gone (web_pads.js).
+EMSCRIPTEN_KEEPALIVE void web_pad_added(int index, std::uint32_t buttons, double x, double y) {
+    StepPads([&](std::int64_t nowUs, std::vector<fw::InputEvent>& out) {
+        PagePads().Added(index, PadState(buttons, x, y), nowUs, out);
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE void web_pad_polled(int index, std::uint32_t buttons, double x, double y) {
+    StepPads([&](std::int64_t nowUs, std::vector<fw::InputEvent>& out) {
+        PagePads().Polled(index, PadState(buttons, x, y), nowUs, out);
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE void web_pad_removed(int index) {
+    StepPads([&](std::int64_t nowUs, std::vector<fw::InputEvent>& out) {
+        PagePads().Removed(index, nowUs, out);
+    });
 }
 }

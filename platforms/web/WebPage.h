@@ -11,6 +11,8 @@ void web_set_design_size(int width, int height);
 // Puts the rectangle (left, top, w x h; may be empty) of a frame of R, G, B, A bytes on the
 // canvas, which shows the rest of the frame already. Counts as a frame presented either way.
 void web_present(const std::uint8_t* rgba, int width, int height, int left, int top, int w, int h);
+// Starts listening for game controllers (web_pads.js), which then come as web_pad_added.
+void web_watch_pads();
 // Asks for one call of web_frame at the display's next refresh (once, however often asked).
 void web_request_frame();
 // Asks for one call of web_wake(ticket) after `delayMs` milliseconds (0: as soon as the page's

@@ -27,6 +27,9 @@ def version(engine):
     return CLIENTS[engine].version()
 
 
-def launch(engine, extra_args=()):
-    """The engine's browser, with `extra_args` on its command line."""
+def launch(engine, extra_args=(), test_pads=False):
+    """The engine's browser, with `extra_args` on its command line. With `test_pads`, Firefox
+    opens its test gamepad service to pages; the other engines have none."""
+    if engine == "firefox":
+        return marionette.Browser(extra_args, test_pads=test_pads)
     return CLIENTS[engine].Browser(extra_args)

@@ -67,6 +67,15 @@ PREFERENCES = {
     "privacy.bounceTrackingProtection.mode": 0,
 }
 
+# What the test gamepad service (navigator.requestGamepadServiceTest(), which adds pads and
+# presses their buttons) needs, for a browser of the controller tests only: the service is
+# open to pages only with the second preference, and that one only with the environment's
+# MOZ_DISABLE_NONLOCAL_CONNECTIONS.
+TEST_PAD_PREFERENCES = {
+    "dom.gamepad.test.enabled": True,
+    "security.turn_off_all_security_so_that_viruses_can_take_over_this_computer": True,
+}
+
 # The engine's own messages (syntax, CSP, deprecations) about pages of `origin` since `since`
 # (milliseconds of the epoch), from the script error service of the chrome context. Some name no
 # source and no window (the WebAssembly compiler's warnings about the module's instructions):
@@ -124,14 +133,17 @@ class Browser:
     isolates_contexts = False
     hides_background_tabs = True
 
-    def __init__(self, extra_args=()):
+    def __init__(self, extra_args=(), test_pads=False):
         self.profile = tempfile.mkdtemp(prefix="blockfall-firefox-")
+        preferences = dict(PREFERENCES, **(TEST_PAD_PREFERENCES if test_pads else {}))
         with open(os.path.join(self.profile, "user.js"), "w") as f:
-            for key, value in PREFERENCES.items():
+            for key, value in preferences.items():
                 f.write("user_pref(%s, %s);\n" % (json.dumps(key), json.dumps(value)))
         self.log_path = os.path.join(self.profile, "firefox.log")
         self._log = open(self.log_path, "wb")
         env = dict(os.environ, MOZ_HEADLESS="1", MOZ_CRASHREPORTER_DISABLE="1")
+        if test_pads:
+            env["MOZ_DISABLE_NONLOCAL_CONNECTIONS"] = "1"
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
         self.process = subprocess.Popen(

@@ -22,6 +22,8 @@
 //              Escape, Enter, F1 sends that key, held or clicked. Each key's label names its
 //              keyboard key. The page's controls come in #bar's order, then #touch's
 //   #stage     the canvas's box: where the pointer is coarse, the space the keys leave it
+//   #pad-legend  the controller's buttons and their commands, shown while a game controller is
+//              connected (the program's web_pads.js shows and hides it)
 //   window.blockfall = { ready, frames, ticks }: ready turns true once the first frame is on
 //              the canvas, frames counts the frames presented, ticks the timer ticks delivered
 // Keys reach the game as keydown and keyup events on the window, by their code and key.

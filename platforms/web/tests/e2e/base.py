@@ -72,12 +72,14 @@ class WebCase(unittest.TestCase):
     browser = None
     # The page's console must show no error and no warning (deprecations among them).
     console_must_be_clean = True
+    # What the group's browser is launched with (engines.launch).
+    browser_options = {}
 
     @classmethod
     def setUpClass(cls):
         cls.server = website.Server(SITE_DIR, ENGINE_FAULTS.get(ENGINE, ()))
         try:
-            cls.browser = engines.launch(ENGINE)
+            cls.browser = engines.launch(ENGINE, **cls.browser_options)
         except Exception:
             cls.server.stop()
             raise

@@ -5,7 +5,7 @@
            --start-frame TOOL
 
 GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, accessibility,
-updates, devices (phones and tablets by device emulation: Chromium only). Exits 77, which ctest
+updates, pads (a game controller), devices (phones and tablets by device emulation: Chromium only). Exits 77, which ctest
 reports as skipped, with the reason when the site is not built or the engine's browser is
 missing; pictures and the console of failures go to DIR, named by engine.
 """
@@ -32,6 +32,7 @@ GROUPS = {
     "accessibility": "test_accessibility",
     "devices": "test_devices",
     "updates": "test_updates",
+    "pads": "test_pads",
 }
 SKIPPED = 77
 
