@@ -18,6 +18,7 @@ from webdrive import website
 SITE_DIR = None
 FAILURE_DIR = None
 START_FRAME_TOOL = None
+VPAD = None  # the virtual pad's program, for an engine that reads it (the run in a private udev)
 ENGINE = "chromium"
 
 # What a case may need that not every engine can do as driven here, and why.

@@ -2,12 +2,13 @@
 """Runs one group of the browser tests against the web build.
 
     run.py GROUP [--engine chromium|firefox|webkit] --site build-web --failures DIR
-           --start-frame TOOL
+           --start-frame TOOL [--vpad VPAD]
 
 GROUP is one of start_screen, play, focus_and_display, touch_and_offline, errors, accessibility,
-updates, pads (a game controller), devices (phones and tablets by device emulation: Chromium only). Exits 77, which ctest
-reports as skipped, with the reason when the site is not built or the engine's browser is
-missing; pictures and the console of failures go to DIR, named by engine.
+updates, pads (a game controller), devices (phones and tablets by device emulation: Chromium
+only). Exits 77, which ctest reports as skipped, with the reason when the site is not built or
+the engine's browser is missing; pictures and the console of failures go to DIR, named by
+engine. VPAD, the virtual pad's program, is for WebKit's pads in a run under vpad_private_udev.
 """
 
 import argparse
@@ -44,6 +45,8 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--failures", default=None)
     parser.add_argument("--start-frame", default=None)
+    parser.add_argument("--vpad", default=None,
+                        help="the virtual pad's program, for a run under vpad_private_udev")
     parser.add_argument("-k", dest="pattern", default=None, help="only cases matching this")
     args = parser.parse_args()
 
@@ -55,6 +58,7 @@ def main():
     base.SITE_DIR = os.path.abspath(args.site)
     base.FAILURE_DIR = args.failures
     base.START_FRAME_TOOL = args.start_frame
+    base.VPAD = args.vpad
 
     loader = unittest.TestLoader()
     if args.pattern:

@@ -1,120 +1,18 @@
 """The game played with a game controller in the browser, read back from the canvas.
 
-Firefox plays a pad of its own test gamepad service (navigator.requestGamepadServiceTest()),
-which goes through the engine's own Gamepad API: the pad is hidden until its first press, its
-gamepadconnected and gamepaddisconnected are the engine's, and getGamepads() reads its state.
-Chromium and WebKit have no such service; there a stand-in put into the page replaces
-navigator.getGamepads() and sends gamepadconnected and gamepaddisconnected itself, so that
-their cases cover the page's side only (the poll, the "standard" buttons and axes, the focus,
-the legend), not the engine's reading of a device.
+Each engine plays the pad webdrive/pads.py gives it. Firefox's is a pad of its test gamepad
+service and WebKit's the virtual pad (tools/vpad) in a private udev (run.py under
+vpad_private_udev, with --vpad): both go through the engine's own Gamepad API, the pad hidden
+until its first press, gamepadconnected and gamepaddisconnected the engine's, getGamepads()
+reading its state. Chromium's is the page's stand-in for getGamepads(), so its cases cover the
+page's side only (the poll, the "standard" buttons and axes, the focus, the legend), not the
+engine's reading of a device. WebKit without --vpad plays the stand-in too.
 """
 
 import base
+from webdrive import pads
 from webdrive import website
-
-# The "standard" mapping's buttons by index.
-SOUTH, EAST, WEST, NORTH = 0, 1, 2, 3
-BACK, START = 8, 9
-UP, DOWN, LEFT, RIGHT = 12, 13, 14, 15
-
-# Counts the page's reads of the pads, so that a case waits for a read that saw each change (a
-# press and its release between two reads are one the page cannot see).
-COUNT_READS = """(() => {
-    const read = navigator.getGamepads.bind(navigator);
-    window.padReads = 0;
-    Object.defineProperty(navigator, 'getGamepads', {configurable: true, value: () => {
-        window.padReads += 1;
-        return read();
-    }});
-})()"""
-
-# A pad of the "standard" mapping the page reads from navigator.getGamepads(), shown from its
-# first press as the engines show theirs.
-STAND_IN = """(() => {
-    const pad = {id: 'stand-in pad', index: 0, mapping: 'standard', connected: true,
-                 timestamp: 0, axes: [0, 0, 0, 0],
-                 buttons: Array.from({length: 17}, () => ({pressed: false, touched: false,
-                                                           value: 0}))};
-    let shown = false;
-    Object.defineProperty(navigator, 'getGamepads', {configurable: true,
-                                                     value: () => [shown ? pad : null]});
-    const tell = (type) => {
-        const e = new Event(type);
-        Object.defineProperty(e, 'gamepad', {value: pad});
-        window.dispatchEvent(e);
-    };
-    window.standInPad = {
-        button(index, down) {
-            pad.buttons[index] = {pressed: down, touched: down, value: down ? 1 : 0};
-            pad.timestamp = performance.now();
-            if (!shown) {
-                shown = true;
-                pad.connected = true;
-                tell('gamepadconnected');
-            }
-        },
-        axis(index, value) {
-            pad.axes[index] = value;
-            pad.timestamp = performance.now();
-        },
-        remove() {
-            shown = false;
-            pad.connected = false;
-            tell('gamepaddisconnected');
-        },
-    };
-})()"""
-
-
-class FirefoxPad:
-    """A pad of Firefox's test gamepad service."""
-
-    def __init__(self, page):
-        self.page = page
-        page.evaluate("""navigator.requestGamepadServiceTest().addGamepad(
-            'blockfall test pad', 'standard', '', 17, 4, 0, 0, 0).then(
-                (index) => { window.testPad = index; })""", await_promise=True)
-        page.wait_for("window.testPad !== undefined", "the test service's pad")
-
-    def button(self, index, down, hidden=False):
-        self.page.evaluate("navigator.requestGamepadServiceTest().newButtonEvent("
-                           "window.testPad, %d, %s, %s)" % (index, js(down), js(down)))
-        # Firefox shows a hidden page no change of its pads.
-        if hidden:
-            return "true"
-        return ("(navigator.getGamepads()[window.testPad] || {buttons: []}).buttons[%d]"
-                "?.pressed === %s" % (index, js(down)))
-
-    def axis(self, index, value):
-        self.page.evaluate("navigator.requestGamepadServiceTest().newAxisMoveEvent("
-                           "window.testPad, %d, %r)" % (index, value))
-        return "navigator.getGamepads()[window.testPad]?.axes[%d] === %r" % (index, value)
-
-    def remove(self):
-        self.page.evaluate("navigator.requestGamepadServiceTest().removeGamepad(window.testPad)")
-
-
-class StandInPad:
-    """The page's stand-in pad (STAND_IN)."""
-
-    def __init__(self, page):
-        self.page = page
-        page.evaluate(STAND_IN)
-
-    def button(self, index, down, hidden=False):
-        self.page.evaluate("window.standInPad.button(%d, %s)" % (index, js(down)))
-        return "true"
-
-    def axis(self, index, value):
-        self.page.evaluate("window.standInPad.axis(%d, %r)" % (index, value))
-        return "true"
-
-    def remove(self):
-        self.page.evaluate("window.standInPad.remove()")
-
-
-def js(flag):
-    return "true" if flag else "false"
+from webdrive.pads import BACK, EAST, LEFT, NORTH, SOUTH, START, WEST
 
 
 def columns(cells):
@@ -127,8 +25,12 @@ class Pads(base.WebCase):
     def setUp(self):
         super().setUp()
         self.game.open()
-        self.pad = (FirefoxPad if base.ENGINE == "firefox" else StandInPad)(self.page)
-        self.page.evaluate(COUNT_READS)
+        self.assertFalse(self.legend_shown(), "the controller's legend shows with no pad")
+        self.pad = pads.attach(base.ENGINE, self.page, base.VPAD)
+
+    def tearDown(self):
+        self.pad.close()
+        super().tearDown()
 
     def set_button(self, index, down, hidden=False):
         self.seen(self.pad.button(index, down, hidden))
@@ -137,11 +39,7 @@ class Pads(base.WebCase):
         self.seen(self.pad.axis(index, value))
 
     def seen(self, shows):
-        """Waits until the engine shows the pad's change (`shows`) and the page has read the pads
-        twice since: the change has reached the program."""
-        self.page.wait_for(shows, "the pad's change in navigator.getGamepads()")
-        reads = self.page.evaluate("window.padReads")
-        self.page.wait_for("window.padReads >= %d" % (reads + 2), "two reads of the pads")
+        pads.wait_seen(self.page, shows)
 
     def tap(self, index, hidden=False):
         self.set_button(index, True, hidden)
@@ -152,6 +50,14 @@ class Pads(base.WebCase):
 
     def start_by_pad(self):
         return self.game.start(lambda: self.tap(START))
+
+    def restart_by_pad(self):
+        """A new game mid-game: Start alone would pause it, Back held with Start begins one."""
+        def chord():
+            self.set_button(BACK, True)
+            self.tap(START)
+            self.set_button(BACK, False)
+        return self.game.start(chord)
 
     def legend_shown(self):
         return self.page.evaluate("""(() => {
@@ -181,9 +87,8 @@ class Pads(base.WebCase):
         return not landed(f)
 
     def test_start_begins_and_the_buttons_move_turn_and_drop(self):
-        self.assertFalse(self.legend_shown(), "the controller's legend shows with no pad")
-        for _ in range(5):
-            first = self.start_by_pad()
+        for attempt in range(5):
+            first = self.restart_by_pad() if attempt else self.start_by_pad()
             if website.shape(first.occupied()) == frozenset({(0, 0), (1, 0), (0, 1), (1, 1)}):
                 continue
             if self.move_and_turns(first.occupied()):
