@@ -14,7 +14,9 @@ can set 1 ms gravity), ticks/s at 1 ms gravity on a first visit, then on the ret
 (the service worker's page, isolated where the worker isolates it) ticks/s, CPU, frames/s and
 key to frame at 1 ms gravity, in a visible tab and, where the engine's driver can put another
 tab in front, in a hidden one; beside them the
-rate of a bare chain of each kind of wake the engine offers. Chromium's figures keep their
+rate of a bare chain of each kind of wake the engine offers; and, in a browser launched as the
+controller tests launch it, idle CPU in pause without and with a controller connected and
+untouched, and controller press to frame (webdrive/pads.py's pad for the engine). Chromium's figures keep their
 plain names (the loop table's Browser column); the others' are named <engine>.<name>. A table
 with a column per engine ends the report. Without the bench site the 1 ms figures are printed as
 -1 with the reason.
@@ -35,6 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 from webdrive import cdp  # noqa: E402
 from webdrive import engines  # noqa: E402
 from webdrive import loopback  # noqa: E402
+from webdrive import pads  # noqa: E402
 from webdrive import website  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -354,6 +357,46 @@ def gravity_1ms(browser, context, page, game, visible_hz):
     figure("ticks_per_s_shown_again", tps)
 
 
+def pad_figures(server):
+    """In a browser of its own, launched as the controller tests launch it (Firefox's test
+    gamepad service open): idle CPU in pause without a controller and then with one connected
+    and untouched, and a controller's press to the frame presented. Firefox's pad is its test
+    service's, through its own Gamepad API; Chromium's and WebKit's the page's stand-in for
+    navigator.getGamepads() (webdrive/pads.py), whose reads cost less than an engine's."""
+    browser = engines.launch(ENGINE, WINDOW_ARGS.get(ENGINE, ()), test_pads=True)
+    try:
+        page, context = fresh_page(browser, server)
+        game = website.Game(page, server.url)
+        game.open()
+        game.start()
+        game.after(lambda: page.press("Escape"), lambda f: f.message_box() is not None,
+                   "the pause message")
+        figure("idle_pause_nopad_pct", idle_percent(browser), "the same, in this browser")
+        pad = pads.attach(ENGINE, page)
+        # West turns, which a paused game ignores: the pad is shown to the page and left alone.
+        pads.wait_seen(page, pad.button(pads.WEST, True))
+        pads.wait_seen(page, pad.button(pads.WEST, False))
+        figure("idle_pad_pct", idle_percent(browser), "in pause, a pad connected and untouched")
+        game.after(lambda: pads.wait_seen(page, pad.button(pads.START, True)),
+                   lambda f: f.message_box() is None, "the game resumed by Start")
+        pads.wait_seen(page, pad.button(pads.START, False))
+        samples = []
+        for i in range(KEY_PRESSES):
+            button = pads.LEFT if i % 2 == 0 else pads.RIGHT
+            drawn = page.evaluate("window.__frameMs")
+            shows = pad.button(button, True)
+            page.wait_until(lambda: page.evaluate("window.__frameMs") > drawn,
+                            "a frame after a pad press")
+            samples.append(page.evaluate("window.__frameMs - window.padPressMs"))
+            pads.wait_seen(page, shows)
+            pads.wait_seen(page, pad.button(button, False))
+        figure("pad_level1_ms", statistics.median(samples),
+               "pad press to the frame presented (a poll of 16 ms and a frame at most)")
+        browser.dispose_context(context)
+    finally:
+        browser.close()
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--engines")]
     chosen = engines.NAMES
@@ -392,6 +435,7 @@ def main():
                         measure(browser, server, blank_server, bench_site)
                     finally:
                         browser.close()
+                    pad_figures(server)
             except Exception as e:  # one engine's trouble leaves the others' figures
                 print("%s: the bench failed: %r" % (engine, e))
                 failed = 1
