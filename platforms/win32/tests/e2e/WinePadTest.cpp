@@ -68,11 +68,29 @@ class WinePadTest : public testing::Test {
     }
 
     // A game under way: Start pressed on the start screen, the tetrimino shown.
+    //
+    // The window is given the focus just before, and Wine may tell the game of it only after
+    // the game has read Start down: a button held as the focus arrives presses nothing. So
+    // Start is pressed again, each time with the focus given first, until a game shows; a
+    // second Start on the start screen, or one that starts the game anew, does no harm.
     ColumnSpan StartAGame() {
-        const Capture started = Hold("start", "a new game after Start", [](const Capture& c) {
+        const auto started = [](const Capture& c) {
             return !HasMessage(c) && GuideBand(c).has_value() && !OccupiedCells(c).empty();
-        });
-        return *GuideBand(started);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + wine::kStartPatience;
+        for (;;) {
+            Focus(*game_);
+            pad_->Press("start");
+            const auto shown = game_->WaitForPicture(started, kPatience);
+            pad_->Release("start");
+            if (shown) return *GuideBand(*shown);
+            // A still picture takes two captures a poll interval apart, longer than the game's
+            // read, which so sees Start let go before it is pressed again.
+            game_->WaitForPicture([](const Capture&) { return true; });
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw std::runtime_error("the window never showed a new game after Start");
+            }
+        }
     }
 
     std::optional<VirtualPad> pad_;
