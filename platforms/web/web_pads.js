@@ -43,6 +43,12 @@ mergeInto(LibraryManager.library, {
     onFocus: function() { WebPads.focusChanged(false); },
 
     poll: function() {
+      // A program stopped by an error reads nothing more.
+      if (Web.stopped) {
+        WebPads.known = {};
+        WebPads.countChanged(-WebPads.count);
+        return;
+      }
       var pads = navigator.getGamepads();
       for (var index in WebPads.known) {
         var gamepad = pads[index];
