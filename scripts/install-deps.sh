@@ -37,8 +37,9 @@ windows_pkgs=(g++-mingw-w64-x86-64-posix make cmake)
 wine_pkgs=(wine wine64)
 
 # The browser program: emscripten (its tools run on node), the unit tests under node with
-# GoogleTest built from source, the site's font from fonts-dejavu-core, its subsetter in Python.
-web_pkgs=(emscripten nodejs cmake make googletest python3 fonts-dejavu-core)
+# GoogleTest built from source, the site's font from fonts-dejavu-core, cut down by fontTools'
+# pyftsubset (fonttools) and written as WOFF2 (python3-brotli).
+web_pkgs=(emscripten nodejs cmake make googletest python3 fonts-dejavu-core fonttools python3-brotli)
 
 package_pkgs=(dpkg-dev)
 # `make fuzz` (libFuzzer comes with clang's runtime) and scripts/leak-check.sh.

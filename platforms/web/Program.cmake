@@ -14,21 +14,30 @@ target_link_options(blockfall PRIVATE
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=8MB
     -sTOTAL_STACK=1MB -sFILESYSTEM=0 -sINCOMING_MODULE_JS_API=[canvas,showMessage,toggleFullscreen,instantiateWasm,onAbort,onInternalError,onFirstFrame,print,printErr])
 
-# The fallback face, cut down to the characters the game draws.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The fallback face as WOFF2, cut down by fontTools' pyftsubset to the printable ASCII the game
+# draws: its outlines, hints and the older kern table's pairs, without the OpenType layout and
+# math tables (a third smaller than the same subset as TrueType, gzipped).
+find_program(BLOCKFALL_PYFTSUBSET pyftsubset)
+if(NOT BLOCKFALL_PYFTSUBSET)
+    message(FATAL_ERROR "blockfall: pyftsubset is missing (Debian packages fonttools and "
+                        "python3-brotli; scripts/install-deps.sh web installs them)")
+endif()
 set(dejavu_dir /usr/share/fonts/truetype/dejavu)
-set(font_tool ${PROJECT_SOURCE_DIR}/tools/subset_font.py)
 set(site_fonts)
-foreach(pair IN ITEMS "DejaVuSans.ttf:blockfall-sans.ttf" "DejaVuSans-Bold.ttf:blockfall-sans-bold.ttf")
+foreach(pair IN ITEMS "DejaVuSans:blockfall-sans" "DejaVuSans-Bold:blockfall-sans-bold")
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 from)
     list(GET pair 1 to)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/platforms/web/${to}
-        COMMAND Python3::Interpreter ${font_tool} --ascii ${dejavu_dir}/${from}
-                ${CMAKE_BINARY_DIR}/platforms/web/${to}
-        DEPENDS ${font_tool} ${dejavu_dir}/${from}
-        COMMENT "Subsetting ${from} to ${to}" VERBATIM)
-    list(APPEND site_fonts ${CMAKE_BINARY_DIR}/platforms/web/${to})
+    set(font ${CMAKE_BINARY_DIR}/platforms/web/${to}.woff2)
+    add_custom_command(OUTPUT ${font}
+        COMMAND ${BLOCKFALL_PYFTSUBSET} ${dejavu_dir}/${from}.ttf --unicodes=U+0020-007E
+                --flavor=woff2 --layout-features= --legacy-kern
+                --drop-tables+=GSUB,GPOS,GDEF,MATH,FFTM --output-file=${font}
+        DEPENDS ${dejavu_dir}/${from}.ttf
+        COMMENT "Subsetting ${from}.ttf to ${to}.woff2" VERBATIM)
+    list(APPEND site_fonts ${font})
 endforeach()
 
 set(site_files blockfall.css manifest.webmanifest)

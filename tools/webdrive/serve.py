@@ -71,7 +71,7 @@ FAULT_SCRIPT_PREFIX = "__fault-"
 FALLBACK_PAGE = (b"<!DOCTYPE html>\n<html><head><title>Not here</title></head>\n"
                  b"<body><p>There is nothing at this address.</p></body></html>\n")
 TYPES = {".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
-         ".wasm": "application/wasm", ".ttf": "font/ttf", ".png": "image/png",
+         ".wasm": "application/wasm", ".woff2": "font/woff2", ".png": "image/png",
          ".webmanifest": "application/manifest+json"}
 
 

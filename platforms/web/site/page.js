@@ -2,8 +2,8 @@
 //
 // The page, as tests and other tools may rely on it:
 //   files      index.html, blockfall.css, loader.js, page.js (this script), blockfall.js,
-//              blockfall.wasm, blockfall-sans.ttf, blockfall-sans-bold.ttf, sw.js, manifest.webmanifest,
-//              icon-192.png, icon-512.png
+//              blockfall.wasm, blockfall-sans.woff2, blockfall-sans-bold.woff2, sw.js,
+//              manifest.webmanifest, icon-192.png, icon-512.png
 //   #screen    the canvas of the game's window; its width and height attributes are the frame's
 //              size in frame pixels, so its pixels read back are the composed frame
 //   #said      the window's words for assistive technology, unseen: a polite live region of
