@@ -1,9 +1,14 @@
-# The build type and every compiler and linker flag of the tree, each declared here once.
+# The build type and the flags of the trees' targets, each declared once, here or (a flag of one
+# target alone) beside that target.
 #
 # The project's own targets carry theirs in interface targets, which blockfall_use_build_flags()
 # links to every target defined in this source tree: imported libraries and other projects'
 # targets are left as they come. The flags a tree must give every target, other projects' too
 # (GoogleTest built from source: the browser's exceptions, the sanitizers), are directory-wide.
+# The flags of one target alone are beside it: the browser program's link options
+# (platforms/web/Program.cmake), those of the test programs under node (platforms/web/tests),
+# the Windows program's static runtimes and stripping (cmake/mingw-w64-x86_64.cmake,
+# platforms/win32/Program.cmake), the fuzzer's driver (tests/fuzz).
 include(CheckCXXCompilerFlag)
 
 # The release tree and the Debian package's tree take the build type and the compiler's and
