@@ -47,6 +47,7 @@ mergeInto(LibraryManager.library, {
       if (Web.stopped) {
         WebPads.known = {};
         WebPads.countChanged(-WebPads.count);
+        clearInterval(WebPads.timer);
         return;
       }
       var pads = navigator.getGamepads();
@@ -85,7 +86,7 @@ mergeInto(LibraryManager.library, {
 
     onConnected: function(e) {
       var gamepad = e.gamepad;
-      if (gamepad.mapping !== 'standard' || WebPads.known[gamepad.index]) return;
+      if (Web.stopped || gamepad.mapping !== 'standard' || WebPads.known[gamepad.index]) return;
       var now = WebPads.state(gamepad);
       WebPads.known[gamepad.index] = now;
       WebPads.countChanged(1);
