@@ -213,7 +213,7 @@ test-windows: build-tests build-windows-tests ## run the Windows tests under Win
 # The tests that wait (X11, Wayland, Wine, each browser engine) RUNS times each under a load the
 # machine can reproduce: two busy loops, a parallel build and a browser playing the site
 # (scripts/test-under-load.sh). Run it before landing a change that touches a test that waits.
-# LOAD_GROUPS names some of the groups (x11 wayland wine chromium firefox webkit); STOP_AT
+# LOAD_GROUPS names some of the groups (x11 wayland pad wine chromium firefox webkit); STOP_AT
 # (seconds since the epoch) starts no round after it; LOAD_CPUS (the first two by default, or
 # "all") are the CPUs it keeps to.
 RUNS ?= 20

@@ -53,6 +53,7 @@ log_dir=$(realpath -m "${LOAD_LOG_DIR:-build-logs/under-load}")
 group_table=(
     "x11|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L e2e -E 'Wayland'"
     "wayland|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L e2e -R 'Wayland'"
+    "pad|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L '^pad$'"
     "wine|. scripts/wine.sh && start_private_wine && BLOCKFALL_WINDOWS_EXE='$win_dir/blockfall.exe' && export BLOCKFALL_WINDOWS_EXE && cd '$build_dir' && ctest --output-on-failure --no-tests=error -L wine"
     "chromium|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-chromium"
     "firefox|cd '$build_dir' && ctest --output-on-failure --no-tests=error -L web-firefox"

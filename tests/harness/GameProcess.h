@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "harness/ChildProcess.h"
 
@@ -18,9 +19,15 @@ class GameProcess {
     explicit GameProcess(const std::optional<std::string>& display,
                          const std::optional<std::string>& videoDriver = "x11");
     // The program with these changes to the test's environment (a value sets the variable,
-    // nullopt removes it), and no other.
+    // nullopt removes it), and no other; started by `launcher` where it names a program (its
+    // first word) with arguments, the game's path last.
     using Environment = std::map<std::string, std::optional<std::string>>;
-    explicit GameProcess(const Environment& env);
+    explicit GameProcess(const Environment& env, const std::vector<std::string>& launcher = {});
+    // `env` with DISPLAY set to `display` and nothing else of the display settings, SDL pinned
+    // to `videoDriver`: what the first constructor runs the game with.
+    static Environment X11Only(const std::optional<std::string>& display,
+                               const std::optional<std::string>& videoDriver = "x11",
+                               Environment env = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

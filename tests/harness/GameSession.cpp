@@ -14,7 +14,12 @@ WindowId WaitForGameWindow(XClient& x, GameProcess& game) {
     throw std::runtime_error(why + "; its stderr: " + game.Stderr());
 }
 
-GameSession::GameSession() : game_(xvfb_.DisplayName()), x_(xvfb_.DisplayName()) {
+GameSession::GameSession() : GameSession(GameProcess::Environment{}) {}
+
+GameSession::GameSession(const GameProcess::Environment& env,
+                         const std::vector<std::string>& launcher)
+    : game_(GameProcess::X11Only(xvfb_.DisplayName(), "x11", env), launcher),
+      x_(xvfb_.DisplayName()) {
     // SDL may replace the game's first window by a new one as the game first paints (it
     // re-creates a window to back its surface with OpenGL); the window to use is the one that
     // shows the board.

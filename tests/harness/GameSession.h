@@ -18,6 +18,10 @@ namespace e2e {
 class GameSession {
   public:
     GameSession();
+    // The game with these changes to its environment beside the display's, started by
+    // `launcher` (see GameProcess).
+    explicit GameSession(const GameProcess::Environment& env,
+                         const std::vector<std::string>& launcher = {});
 
     std::string DisplayName() const { return xvfb_.DisplayName(); }
     XClient& X() { return x_; }

@@ -83,4 +83,15 @@ int TitleBarRows(const Capture& c, screen::Point origin, int width) {
     return rows;
 }
 
+std::optional<GameOnOutput> FindGameOnOutput(const Capture& output, int n) {
+    const auto origin = FindGameOrigin(output, n);
+    const int width = screen::kClientWidth * n;
+    const int height = screen::kClientHeight * n;
+    if (!origin || origin->x < 0 || origin->y < 0 ||
+        !output.Contains(origin->x + width - 1, origin->y + height - 1)) {
+        return std::nullopt;
+    }
+    return GameOnOutput{*origin, Crop(output, origin->x, origin->y, width, height)};
+}
+
 }  // namespace e2e

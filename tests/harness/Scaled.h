@@ -26,4 +26,12 @@ std::optional<screen::Point> FindGameOrigin(const Capture& c, int n);
 // corner), as a title bar's rows are.
 int TitleBarRows(const Capture& c, screen::Point origin, int width);
 
+// The game's client area on a compositor's output shown n times enlarged: where it lies and the
+// picture of it at that size; nothing unless the whole client area is on the output.
+struct GameOnOutput {
+    screen::Point origin;
+    Capture enlarged;
+};
+std::optional<GameOnOutput> FindGameOnOutput(const Capture& output, int n);
+
 }  // namespace e2e

@@ -38,14 +38,10 @@ class WaylandTest : public testing::TestWithParam<int> {
     // the board is painted and the picture holds still.
     std::optional<Capture> Window() {
         const int n = GetParam();
-        const Capture screen = weston_.Grab();
-        const auto origin = FindGameOrigin(screen, n);
-        if (!origin || origin->x < 0 || origin->y < 0 ||
-            !screen.Contains(origin->x + kClientWidth * n - 1, origin->y + kClientHeight * n - 1)) {
-            return std::nullopt;
-        }
-        lastOrigin_ = *origin;
-        lastEnlarged_ = Crop(screen, origin->x, origin->y, kClientWidth * n, kClientHeight * n);
+        auto found = FindGameOnOutput(weston_.Grab(), n);
+        if (!found) return std::nullopt;
+        lastOrigin_ = found->origin;
+        lastEnlarged_ = std::move(found->enlarged);
         Capture shown = Shrunk(lastEnlarged_, n);
         if (!BoardIsPainted(shown)) return std::nullopt;
         return shown;
