@@ -165,17 +165,19 @@ void SdlBackend::SetIcon(const TIcon& icon) {
     SDL_SetWindowIcon(window_, view.Get());
 }
 
-// The wait is for the X connection and the controllers' watch at once, which SDL's own wait
+// The wait is for the X connection and the controllers' watches at once, which SDL's own wait
 // cannot watch beside its X connection; SDL then reads what the server sent.
 bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable) {
     watchReadable = false;
     if (SDL_PollEvent(&ev)) return true;
     if (xConnection_ < 0) return WaitInSdl(ev, deadlineUs);
-    pollfd p[2] = {{xConnection_, POLLIN, 0}, {pads_->WatchFd(), POLLIN, 0}};
+    const auto& watches = pads_->WatchFds();
+    // A descriptor of -1 is left out by ppoll.
+    pollfd p[3] = {{xConnection_, POLLIN, 0}, {watches[0], POLLIN, 0}, {watches[1], POLLIN, 0}};
     timespec wait{};
     timespec* timeout = PollTimeout(deadlineUs, wait);
-    if (ppoll(p, p[1].fd >= 0 ? 2 : 1, timeout, nullptr) > 0) {
-        watchReadable = (p[1].revents & POLLIN) != 0;
+    if (ppoll(p, 3, timeout, nullptr) > 0) {
+        watchReadable = ((p[1].revents | p[2].revents) & POLLIN) != 0;
     }
     return SDL_PollEvent(&ev) != 0;
 }

@@ -1,11 +1,15 @@
 #include "platforms/linux/SdlPads.h"
 
 #include <SDL.h>
+#include <linux/netlink.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace fw {
@@ -55,6 +59,47 @@ void SetControllerHints() {
     // The Wayland window catches SIGTERM and SIGINT itself; SDL's events would take them over
     // where SDL's video has not already started its own.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// udev's announcements of devices it has made ready, which SDL's own udev monitor hears too:
+// its group of the kernel's uevent socket, the one libudev's monitors join.
+constexpr std::uint32_t kUdevGroup = 2;
+
+int OpenUdevWatch() {
+    const int fd =
+        socket(AF_NETLINK, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+    if (fd < 0) return -1;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = kUdevGroup;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Kernels and udev make and remove the nodes of input devices here; udev also changes a node's
+// owner and permissions as it makes it ready.
+int OpenInputWatch() {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd >= 0 &&
+        inotify_add_watch(fd, "/dev/input",
+                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a udev announcement is of a device SDL may read a controller from: an input device,
+// or a raw HID one for SDL's HIDAPI drivers. Other announcements (disks, networks) are ignored.
+bool OfInputDevice(std::string_view message) {
+    for (const std::string_view property :
+         {std::string_view("SUBSYSTEM=input\0", 16), std::string_view("SUBSYSTEM=hidraw\0", 17)}) {
+        if (message.find(property) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -110,7 +155,9 @@ void OrderStickMoves(std::deque<InputEvent>& events) {
 
 SdlPads::~SdlPads() {
     for (const auto& [id, pad] : open_) SDL_GameControllerClose(pad);
-    if (watchFd_ >= 0) close(watchFd_);
+    for (const int fd : watchFds_) {
+        if (fd >= 0) close(fd);
+    }
     if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -122,15 +169,7 @@ void SdlPads::Start(std::int64_t nowUs, std::deque<InputEvent>& out) {
         started_ = false;
         return;
     }
-    // Kernels and udev make and remove the nodes of input devices here; udev also changes a
-    // node's owner and permissions as it announces the device.
-    watchFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watchFd_ >= 0 &&
-        inotify_add_watch(watchFd_, "/dev/input",
-                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO | IN_MOVED_FROM) < 0) {
-        close(watchFd_);
-        watchFd_ = -1;
-    }
+    watchFds_ = {OpenUdevWatch(), OpenInputWatch()};
     // The controllers found as the subsystem started are in SDL's queue already.
     Poll(nowUs, out);
 }
@@ -147,9 +186,13 @@ void SdlPads::Service(std::int64_t nowUs, bool watchReadable, std::deque<InputEv
 }
 
 void SdlPads::DrainWatch(std::int64_t nowUs) {
-    alignas(inotify_event) char buffer[4096];
+    alignas(inotify_event) char buffer[8192];
     bool changed = false;
-    while (read(watchFd_, buffer, sizeof buffer) > 0) changed = true;
+    ssize_t n = 0;
+    while (watchFds_[0] >= 0 && (n = recv(watchFds_[0], buffer, sizeof buffer, 0)) > 0) {
+        changed = changed || OfInputDevice({buffer, static_cast<std::size_t>(n)});
+    }
+    while (watchFds_[1] >= 0 && read(watchFds_[1], buffer, sizeof buffer) > 0) changed = true;
     if (!changed) return;
     settleUntilUs_ = nowUs + kSettleUs;
     nextPollUs_ = nowUs;

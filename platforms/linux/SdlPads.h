@@ -31,9 +31,10 @@ void OrderStickMoves(std::deque<InputEvent>& events);
 // SDL reads controllers only when asked (SDL_HINT_AUTO_UPDATE_JOYSTICKS at 0, for SDL's own
 // wait polls every millisecond once a joystick is attached): the window's wait asks every
 // kPollIntervalUs while a controller is attached (NextPollUs), and not at all with none. A new
-// device shows as a change in /dev/input, which WatchFd tells of; SDL's detection (udev's
-// monitor, or its own watch of /dev/input) is then asked at each interval for kSettleUs, the
-// time udev may take to announce the device.
+// device is told of by udev's announcement of an input device, or where udev does not run (in
+// containers) by a change in /dev/input: the window's wait watches both (WatchFds), and SDL's
+// own detection (udev's monitor, or its watch of /dev/input) is then asked at each interval for
+// kSettleUs, the time a device may take to be ready.
 //
 // Started after the window's first frame (Start), so that setting SDL's controllers up does not
 // delay it.
@@ -53,9 +54,9 @@ class SdlPads {
     void Start(std::int64_t nowUs, std::deque<InputEvent>& out);
     bool Started() const { return started_; }
 
-    // A descriptor that is readable when a device comes to or goes from /dev/input; -1 without
-    // one (no /dev/input, or not started).
-    int WatchFd() const { return watchFd_; }
+    // Descriptors that are readable when udev announces a device, and when a device comes to or
+    // goes from /dev/input; -1 for either that cannot be watched (or before the start).
+    const std::array<int, 2>& WatchFds() const { return watchFds_; }
     // When SDL is next to be asked, if it is to be.
     std::optional<std::int64_t> NextPollUs() const;
     // Reads the watch if `watchReadable`, asks SDL if its poll is due and queues what changed.
@@ -70,7 +71,7 @@ class SdlPads {
     void DrainWatch(std::int64_t nowUs);
 
     bool started_ = false;
-    int watchFd_ = -1;
+    std::array<int, 2> watchFds_{-1, -1};
     std::int64_t nextPollUs_ = 0;
     std::int64_t settleUntilUs_ = 0;
     std::map<int, _SDL_GameController*> open_;  // by SDL's instance id

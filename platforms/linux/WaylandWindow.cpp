@@ -452,13 +452,15 @@ bool WaylandWindow::Dispatch(std::int64_t deadlineUs) {
         wl_display_cancel_read(d);
         ConnectionLost();
     }
-    pollfd p[3] = {{wl_display_get_fd(d), POLLIN, 0},
+    const auto& watches = s_->pads.WatchFds();
+    pollfd p[4] = {{wl_display_get_fd(d), POLLIN, 0},
                    {signalPipe[0], POLLIN, 0},
-                   {s_->pads.WatchFd(), POLLIN, 0}};
+                   {watches[0], POLLIN, 0},
+                   {watches[1], POLLIN, 0}};
     timespec wait{};
     timespec* timeout = PollTimeout(deadlineUs, wait);
     // A descriptor of -1 is left out by ppoll.
-    const int ready = ppoll(p, 3, timeout, nullptr);
+    const int ready = ppoll(p, 4, timeout, nullptr);
     if (ready > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(d) < 0) ConnectionLost();
     } else {
@@ -474,7 +476,7 @@ bool WaylandWindow::Dispatch(std::int64_t deadlineUs) {
     if (s_->decor) libdecor_dispatch(s_->decor, 0);
     if (wl_display_get_error(d) != 0) ConnectionLost();
     if (!decorError.empty()) CannotShow("libdecor: " + decorError);
-    return ready > 0 && (p[2].revents & POLLIN) != 0;
+    return ready > 0 && ((p[2].revents | p[3].revents) & POLLIN) != 0;
 }
 
 std::optional<InputEvent> WaylandWindow::WaitEvent(std::int64_t timeoutUs) {
