@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 #include "harness/ChildProcess.h"
+#include "harness/TempPaths.h"
 #include "harness/Wait.h"
 
 namespace e2e {
@@ -36,15 +36,6 @@ std::vector<std::string> UnshareCommand() {
     return command;
 }
 
-std::string MakeFolder(const char* stem) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error(std::string("cannot create a folder: ") + std::strerror(errno));
-    }
-    return pattern;
-}
-
 }  // namespace
 
 std::optional<std::string> PrivateInput::Unavailable() {
@@ -63,7 +54,7 @@ std::optional<std::string> PrivateInput::Unavailable() {
     return std::nullopt;
 }
 
-PrivateInput::PrivateInput() : input_(MakeFolder("input")), realDev_(MakeFolder("dev")) {}
+PrivateInput::PrivateInput() : input_(NewTempFolder("input")), realDev_(NewTempFolder("dev")) {}
 
 PrivateInput::~PrivateInput() {
     std::error_code ignored;

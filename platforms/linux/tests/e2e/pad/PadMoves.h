@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "PadGame.h"
 #include "harness/GameScreen.h"
@@ -12,23 +13,6 @@
 // game in the order sent, so a picture that shows the effect of a press shows that of every
 // press before it; the keyboard's keys come another way, in no order with the pad's.
 namespace e2e {
-
-inline int BottomRow(const screen::Cells& cells) {
-    int row = 0;
-    for (const screen::Cell& c : cells) row = std::max(row, c.row);
-    return row;
-}
-
-inline screen::Cells Shifted(const screen::Cells& cells, int cols, int rows) {
-    screen::Cells out;
-    for (const screen::Cell& c : cells) out.insert({c.col + cols, c.row + rows});
-    return out;
-}
-
-inline screen::Cells TurnedClockwise(const screen::Cells& cells) {
-    return screen::TurnedAnticlockwise(
-        screen::TurnedAnticlockwise(screen::TurnedAnticlockwise(cells)));
-}
 
 inline bool HasMessage(const Capture& c) {
     return screen::FindMessageBox(c).has_value();
@@ -63,6 +47,30 @@ class PadMoves {
         moves_pad_ = &pad;
     }
 
+    // Returns once the game reads the pad. SDL opens a node once to look at it, then opens it
+    // to read and reads its state, and a press sent before that is over is lost: the pad is the
+    // game's once a report queued for a reader has been read, twice running (the first may have
+    // been queued for the look, whose closing empties its queue). The right stick, which the
+    // game leaves alone, makes the reports.
+    void OpenedByTheGame() {
+        const auto deadline = std::chrono::steady_clock::now() + kStartPatience;
+        int value = 0;
+        for (int read = 0; read < 2;) {
+            if (std::chrono::steady_clock::now() > deadline ||
+                !WaitUntil([&] { return moves_pad_->Readers() >= 1; }, kStartPatience)) {
+                throw std::runtime_error("the game never opened the pad");
+            }
+            value = value == 100 ? 200 : 100;
+            moves_pad_->Send("axis rx " + std::to_string(value) + "\n");
+            if (moves_pad_->Queued() > 0 && WaitUntil([&] { return moves_pad_->Queued() == 0; })) {
+                ++read;
+            } else {
+                read = 0;
+                std::this_thread::sleep_for(kPollInterval);
+            }
+        }
+    }
+
     template <class Condition>
     Capture Await(const char* what, Condition condition) {
         auto c = moves_game_->WaitFor(condition);
@@ -70,8 +78,7 @@ class PadMoves {
         return *c;
     }
 
-    // Start begins a game from the start screen. Held until the game shows it, so that a press
-    // sent as SDL opens the pad still counts: SDL reads the buttons held as it opens a pad.
+    // Start begins a game from the start screen.
     Capture Begin() {
         moves_pad_->Press("start");
         const Capture c = Await("a new game", [](const Capture& now) {
@@ -110,7 +117,7 @@ class PadMoves {
         const screen::Cells now = screen::OccupiedCells(*moves_game_->Shown());
         const Capture later = Await("gravity at work", [&](const Capture& c) {
             const screen::Cells cells = screen::OccupiedCells(c);
-            return cells.size() == 4 && BottomRow(cells) >= BottomRow(now) + 2;
+            return cells.size() == 4 && screen::BottomRow(cells) >= screen::BottomRow(now) + 2;
         });
         EXPECT_EQ(screen::LeftColumn(screen::OccupiedCells(later)), column)
             << "the tetrimino moved with nothing held";

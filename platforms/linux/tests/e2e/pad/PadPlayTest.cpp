@@ -27,8 +27,8 @@ class PadPlayTest : public testing::TestWithParam<Server>, public PadMoves {
         if (const auto why = VirtualPad::Unavailable()) GTEST_SKIP() << *why;
         pad_ = std::make_unique<VirtualPad>();
         game_ = PadGame::Start(GetParam(), pad_->SdlEnvironment());
-        ASSERT_TRUE(pad_->WaitForReaders(1)) << "the game never opened the pad";
         Attach(*game_, *pad_);
+        OpenedByTheGame();
     }
     void TearDown() override {
         if (game_) game_->Report();
