@@ -166,9 +166,12 @@ void SdlBackend::SetIcon(const TIcon& icon) {
 }
 
 // The wait is for the X connection and the controllers' watches at once, which SDL's own wait
-// cannot watch beside its X connection; SDL then reads what the server sent.
-bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable) {
+// cannot watch beside its X connection; SDL then reads what the server sent. `quiet` tells when
+// no event came because the wait ended with nothing from the server: SDL need not read again.
+bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable,
+                           bool& quiet) {
     watchReadable = false;
+    quiet = false;
     if (SDL_PollEvent(&ev)) return true;
     if (xConnection_ < 0) return WaitInSdl(ev, deadlineUs);
     const auto& watches = pads_->WatchFds();
@@ -176,9 +179,13 @@ bool SdlBackend::NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchRe
     pollfd p[3] = {{xConnection_, POLLIN, 0}, {watches[0], POLLIN, 0}, {watches[1], POLLIN, 0}};
     timespec wait{};
     timespec* timeout = PollTimeout(deadlineUs, wait);
-    if (ppoll(p, 3, timeout, nullptr) > 0) {
-        watchReadable = ((p[1].revents | p[2].revents) & POLLIN) != 0;
+    const int ready = ppoll(p, 3, timeout, nullptr);
+    if (ready > 0) watchReadable = ((p[1].revents | p[2].revents) & POLLIN) != 0;
+    if (ready == 0 || (ready > 0 && p[0].revents == 0)) {
+        quiet = true;
+        return false;
     }
+    // The server sent something, or a signal came, which SDL turns into an event as it reads.
     return SDL_PollEvent(&ev) != 0;
 }
 
@@ -205,6 +212,7 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
     const std::int64_t deadline = timeoutUs < 0 ? -1 : clock.nowUs() + timeoutUs;
     if (framePresented_ && !pads_->Started()) pads_->Start(clock.nowUs(), padEvents_);
     SDL_Event ev;
+    bool quiet = false;  // the last wait ended with nothing from the server
     for (;;) {
         if (!padEvents_.empty()) {
             const InputEvent pad = padEvents_.front();
@@ -220,7 +228,7 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
             // What the server sent before the poll is taken first (a loss of focus, say, before
             // the presses that followed it), and the poll is taken even while its events keep
             // coming.
-            got = SDL_PollEvent(&ev) != 0;
+            got = !quiet && SDL_PollEvent(&ev) != 0;
         } else {
             // Waiting events come first, so that a key's release ends its repeats in time; then
             // a repeat of our own that has fallen due.
@@ -228,7 +236,7 @@ std::optional<InputEvent> SdlBackend::WaitEvent(std::int64_t timeoutUs) {
             for (const auto due : {focusKeys_.RepeatDueUs(), poll}) {
                 if (due && (wake < 0 || *due < wake)) wake = *due;
             }
-            got = NextEvent(ev, wake, watchReadable);
+            got = NextEvent(ev, wake, watchReadable, quiet);
         }
         if (got) {
             if (pads_->Take(ev, clock.nowUs(), padEvents_)) continue;

@@ -47,7 +47,7 @@ class SdlBackend final : public Backend {
   private:
     // Waits for the next SDL event until `deadlineUs` on the steady clock (-1: without limit),
     // or until the controllers' watch is readable, which sets `watchReadable`.
-    bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable);
+    bool NextEvent(SDL_Event& ev, std::int64_t deadlineUs, bool& watchReadable, bool& quiet);
     // The same in SDL's own wait, where the X connection is not known (no window yet).
     bool WaitInSdl(SDL_Event& ev, std::int64_t deadlineUs);
     // The event the application sees for `ev`, if any.

@@ -40,7 +40,7 @@ void OrderStickMoves(std::deque<InputEvent>& events);
 // delay it.
 class SdlPads {
   public:
-    static constexpr std::int64_t kPollIntervalUs = 10'000;
+    static constexpr std::int64_t kPollIntervalUs = 16'000;
     static constexpr std::int64_t kSettleUs = 3'000'000;
 
     SdlPads() = default;
