@@ -4,7 +4,9 @@
 // the floor program of the display (bench/floor) to measure them against, then runs the
 // phases of bench/loop with the process's CPU from getrusage, its other threads from /proc (the
 // graphics drivers start some under Wayland), and keys sent through XTest (under Wayland to the
-// compositor's window, which passes them on).
+// compositor's window, which passes them on). Where a private udev can be made (as root), the
+// phases run in one (tools/vpad/PrivateUdev.h), where the controller's phases plug in a virtual
+// pad (tools/vpad) mid-run, found through udev as a real one is, and press its d-pad.
 // With --startup it takes only the start-up figures.
 #include <SDL.h>
 #include <X11/keysym.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +29,10 @@
 #include "framework/Errors.h"
 #include "framework/Platform.h"
 #include "harness/ChildProcess.h"
+#ifdef BLOCKFALL_BENCH_PAD
+#include "harness/VirtualPad.h"
+#include "vpad/PrivateUdev.h"
+#endif
 #include "platforms/linux/DisplayChoice.h"
 #include "platforms/linux/bench/XTestKeys.h"
 #include "ui/Unit1.h"
@@ -110,6 +117,19 @@ class SdlProbe final : public loopbench::PlatformProbe {
     }
 
     void PressArrow(bool left) override { keys_.Press(left ? XK_Left : XK_Right); }
+#ifdef BLOCKFALL_BENCH_PAD
+    // A virtual pad plugged in while the game runs, which udev announces; only in a private
+    // udev (main enters one).
+    bool AttachPad(fw::Application&) override {
+        if (!vpad::InPrivateUdev() || e2e::VirtualPad::Unavailable()) return false;
+        pad_ = std::make_unique<e2e::VirtualPad>();
+        return true;
+    }
+    void PressPad(bool left) override {
+        pad_->SetDpad(left ? -1 : 1, 0);
+        pad_->SetDpad(0, 0);
+    }
+#endif
 
   private:
     // Under Wayland the window is the game's own, without SDL's video.
@@ -119,6 +139,9 @@ class SdlProbe final : public loopbench::PlatformProbe {
     }
 
     sdlbench::XTestKeys keys_;
+#ifdef BLOCKFALL_BENCH_PAD
+    std::unique_ptr<e2e::VirtualPad> pad_;
+#endif
 };
 
 // Starts `argv` with its standard output in a file and returns the first line it writes, or
@@ -210,6 +233,12 @@ int main(int argc, char** argv) {
         loopbench::ReportStartup(settings, "the fork", startup.game);
         loopbench::ReportFloor(settings, startup.floorName, startup.floor, startup.game);
         if (argc == 2 && std::strcmp(argv[1], "--startup") == 0) return 0;
+#ifdef BLOCKFALL_BENCH_PAD
+        // After the start-up runs, which are measured as a player's desktop has them.
+        if (const auto why = vpad::EnterPrivateUdev()) {
+            std::printf("loop: no private udev (%s): no controller figures\n", why->c_str());
+        }
+#endif
         SdlProbe probe;
         loopbench::RunLoopPhases(settings, probe);
         return 0;
