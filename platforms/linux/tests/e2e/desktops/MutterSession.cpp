@@ -45,12 +45,27 @@ std::string Output(const std::string& program, const std::vector<std::string>& a
 
 }  // namespace
 
+namespace {
+
+// The settings mutter reads (GSettings' keyfile): a held key repeats only after 2 s, so that a
+// key's release that a loaded machine delays makes no repeat; the game's repeats are tested
+// under weston and X11.
+void WriteSettings(const std::string& configDir) {
+    const std::string dir = configDir + "/glib-2.0/settings";
+    fs::create_directories(dir);
+    std::ofstream(dir + "/keyfile") << "[org/gnome/desktop/peripherals/keyboard]\n"
+                                    << "delay=uint32 2000\n";
+}
+
+}  // namespace
+
 MutterSession::MutterSession(int width, int height)
     : width_(width),
       height_(height),
       runtimeDir_(NewTempFolder("blockfall-mutter")),
       log_("blockfall-mutter") {
     bus_ = std::make_unique<SessionBus>(runtimeDir_);
+    WriteSettings(runtimeDir_ + "/config");
     pipewire_ = Start(PIPEWIRE_PROGRAM, {}, log_);
     if (!WaitUntil([&] { return Exists(runtimeDir_ + "/pipewire-0") || pipewire_->Poll(); },
                    kStartPatience) ||
@@ -128,8 +143,8 @@ std::unique_ptr<ChildProcess> MutterSession::Start(const std::string& program,
              {"DBUS_SESSION_BUS_ADDRESS", bus_->Address()},
              {"HOME", runtimeDir_},
              {"XDG_CONFIG_HOME", runtimeDir_ + "/config"},
-             // mutter's default settings, none of the machine's.
-             {"GSETTINGS_BACKEND", "memory"},
+             // mutter's default settings, none of the machine's, but for WriteSettings'.
+             {"GSETTINGS_BACKEND", "keyfile"},
              {"WAYLAND_DISPLAY", std::nullopt},
              {"DISPLAY", std::nullopt}};
     o.stdoutPath = log.Path();
