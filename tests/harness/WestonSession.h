@@ -45,6 +45,8 @@ class WestonSession {
     // Another program's window on the compositor: weston's own small test client, which takes the
     // keyboard as it maps. It runs until the returned process is destroyed.
     ChildProcess StartOtherWindow() const;
+    // The side of that window's square, in the compositor's logical pixels.
+    static constexpr int kOtherWindowSide = 250;
     // Ends the compositor, as when the session ends under a running program.
     void EndCompositor();
     // Only WAYLAND_DISPLAY and XDG_RUNTIME_DIR lead to the compositor; no X display is set.

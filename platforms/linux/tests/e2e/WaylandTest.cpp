@@ -138,20 +138,23 @@ TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
     ASSERT_TRUE(WaitForStartScreen()) << "the game never showed its start screen";
     const Capture before = weston_.Grab();
     ChildProcess other = weston_.StartOtherWindow();
-    // A point of the game's window clear of the other window, in output pixels. libdecor's
-    // plugin draws the game's title bar and shadow anew as the game loses the keyboard: what
-    // changes there, around the client area, is not the other window.
+    // The other window has shown once the pixels that changed span its whole square. A smaller
+    // change, the compositor's pointer drawn anew say, is not it: a click before it maps would
+    // give the game a keyboard that the other window then takes. Changes to the game's title bar
+    // and shadow, which libdecor's plugin draws anew as the game loses the keyboard, come only
+    // after it.
     const Rect game{lastOrigin_.x, lastOrigin_.y, kClientWidth * n, kClientHeight * n};
-    const int margin = 64 * n;
-    const Rect decorated{game.left - margin, game.top - margin, game.width + 2 * margin,
-                         game.height + 2 * margin};
+    const int side = WestonSession::kOtherWindowSide * n;
     const auto inGame = [&](Point p) { return game.Contains(p); };
     std::optional<Rect> covered;
     ASSERT_TRUE(WaitUntil([&] {
         const Capture now = weston_.Grab();
+        const auto changed = ChangedArea(before, now, [](Point) { return true; });
+        if (!changed || changed->width < side || changed->height < side) return false;
         covered = ChangedArea(before, now, inGame);
-        return covered || ChangedArea(before, now, [&](Point p) { return !decorated.Contains(p); });
+        return true;
     })) << "the other window never showed";
+    // A point of the game's window clear of the other window, in output pixels.
     const int inset = 10 * n;
     const Point candidates[] = {
         {game.left + inset, game.top + inset},
@@ -164,12 +167,21 @@ TEST_P(WaylandClickTest, AClickGivesTheGameTheKeyboardAnotherWindowTook) {
                                : Rect{};
     const auto target = std::find_if(std::begin(candidates), std::end(candidates),
                                      [&](Point p) { return !clear.Contains(p); });
-    ASSERT_NE(target, std::end(candidates)) << "the other window covers every corner of the game";
+    const auto describe = [&](const Rect& r) {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " +
+               std::to_string(r.width) + " x " + std::to_string(r.height);
+    };
+    const std::string seen = "the other window seen over " +
+                             (covered ? describe(*covered) : std::string("none of")) +
+                             " of the game at " + describe(game);
+    ASSERT_NE(target, std::end(candidates))
+        << "the other window covers every corner of the game; " << seen;
     weston_.Click(target->x, target->y);
     weston_.X().Press(Key::Return);
     EXPECT_TRUE(WaitForWindow([](const Capture& c) {
         return !FindMessageBox(c) && OccupiedCells(c).size() == 4;
-    })) << "Enter did not start a game after the click";
+    })) << "Enter did not start a game after the click at ("
+        << target->x << ", " << target->y << "); " << seen;
 }
 
 // A game under way with a T, J or L, two rows down so that every turn fits.
