@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "framework/Backend.h"
 
@@ -28,7 +29,9 @@ inline constexpr float kPolledAxisStep = 1.0f / 128;
 // `after`, as the InputEvent contract has them: the buttons of `table` let go before those
 // pressed, as a poll cannot tell their order, each in the table's order (so a table with Back
 // before Start makes both pressed in one poll Back held with Start); then each stick axis that
-// moved by a step or came back to rest. Bits outside the table command nothing.
+// moved by a step or came back to rest, the one that ends farther from rest first: the stick,
+// read as a d-pad at each move, then points at once the way a diagonal push ends, where the
+// other axis alone would be a direction of its own. Bits outside the table command nothing.
 template <class Out>
 void PolledPadChanges(int pad, std::span<const PolledButton> table, const PolledPad& before,
                       const PolledPad& after, std::int64_t timestampUs, Out& out) {
@@ -48,12 +51,14 @@ void PolledPadChanges(int pad, std::span<const PolledButton> table, const Polled
             out.push_back(ev);
         }
     }
-    const struct {
+    struct Axis {
         PadAxis axis;
         float from;
         float to;
-    } axes[] = {{PadAxis::LeftX, before.leftX, after.leftX},
-                {PadAxis::LeftY, before.leftY, after.leftY}};
+    };
+    Axis axes[] = {{PadAxis::LeftX, before.leftX, after.leftX},
+                   {PadAxis::LeftY, before.leftY, after.leftY}};
+    if (std::fabs(axes[1].to) > std::fabs(axes[0].to)) std::swap(axes[0], axes[1]);
     for (const auto& a : axes) {
         const bool rests = a.to == 0.0f && a.from != 0.0f;
         if (!rests && std::fabs(a.to - a.from) < kPolledAxisStep) continue;

@@ -106,7 +106,8 @@ TEST(WebPadsTest, StickMovesByStepsWithDriftAddingUpAndRestAlwaysReported) {
         {0.004f, 0, {}},
         {0.006f, 0, {}},
         {0.009f, 0, {Axis(PadAxis::LeftX, 0.009f)}},
-        {0.5f, -0.75f, {Axis(PadAxis::LeftX, 0.5f), Axis(PadAxis::LeftY, -0.75f)}},
+        // Both axes in one poll: the one that ends farther from rest first.
+        {0.5f, -0.75f, {Axis(PadAxis::LeftY, -0.75f), Axis(PadAxis::LeftX, 0.5f)}},
         {0.5f, -0.749f, {}},
         {0, 0, {Axis(PadAxis::LeftX, 0), Axis(PadAxis::LeftY, 0)}},
         {0, 0, {}},

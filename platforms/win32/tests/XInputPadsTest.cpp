@@ -107,12 +107,12 @@ TEST(XInputPads, TheStickIsReportedWithTheScreensSignsInStepsAndAtRest) {
         {"full down", 0, 0, 0, -32768, {{PadAxis::LeftY, 1.0f}}},
         {"a jitter below a step", 1000, 0, 1100, 0, {}},
         {"back to rest however small", 50, 0, 0, 0, {{PadAxis::LeftX, 0.0f}}},
-        {"both axes at once",
-         0,
-         0,
-         16384,
-         16384,
+        // clang-format off
+        {"both axes at once, as far", 0, 0, 16384, 16384,
          {{PadAxis::LeftX, 0.5f}, {PadAxis::LeftY, -0.5f}}},
+        {"a diagonal that ends nearer down: that axis first", 0, 0, 16384, -29491,
+         {{PadAxis::LeftY, 0.9f}, {PadAxis::LeftX, 0.5f}}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const auto events = Changes(Pad(0, c.fromX, c.fromY), Pad(0, c.toX, c.toY));
