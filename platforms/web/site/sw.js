@@ -134,10 +134,14 @@ self.addEventListener('activate', (event) => {
 });
 
 // A page asks which program this worker's release holds: another than its own means a new
-// release is ready for it.
+// release is ready for it. A page asks as it starts, so this is also the worker's second chance
+// to let go of older releases after a navigation: an engine may still count the page navigated
+// away from as open while the navigation's own request comes (WebKit does), and no later
+// navigation may come.
 self.addEventListener('message', (event) => {
   if (event.data === 'program?' && event.source) {
     event.source.postMessage({program: FILES['blockfall.wasm']});
+    if (earlierPages.size) event.waitUntil(letGoOfEarlierReleases().catch(() => {}));
   }
 });
 
