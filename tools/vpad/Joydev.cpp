@@ -9,10 +9,11 @@
 namespace vpad {
 namespace {
 
-template <class Spec, std::size_t N>
-std::array<std::uint16_t, N> SortedCodes(const std::array<Spec, N>& specs) {
+template <class Control, std::size_t N>
+std::array<std::uint16_t, N> SortedCodes(const std::array<Control, N>& controls) {
     std::array<std::uint16_t, N> codes;
-    std::transform(specs.begin(), specs.end(), codes.begin(), [](const Spec& s) { return s.code; });
+    std::transform(controls.begin(), controls.end(), codes.begin(),
+                   [](const Control& c) { return c.code; });
     std::sort(codes.begin(), codes.end());
     return codes;
 }

@@ -125,7 +125,7 @@ def version():
     return out.strip()
 
 
-class Browser:
+class Browser(w3c.Windows):
     """One headless Firefox with a fresh profile and one Marionette session."""
 
     name = "firefox"
@@ -285,17 +285,6 @@ class Browser:
 
     def _first_used(self):
         return self.command("GetCurrentURL") != "about:blank"
-
-    def tab_count(self):
-        return len(self.command("GetWindowHandles"))
-
-    def close_window(self, handle):
-        self.select(handle)
-        self.command("CloseWindow")
-        self._current = None
-        handles = self.command("GetWindowHandles")
-        if handles:
-            self.select(handles[0])
 
     # Chrome context: the browser's own services.
 

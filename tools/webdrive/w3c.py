@@ -85,6 +85,22 @@ def decode_bmp(data):
     return width, height, bytes(out)
 
 
+class Windows:
+    """The tabs of a browser driven by WebDriver, for a Browser whose `command` sends a
+    session's command and whose `select(handle)` makes a tab the current one."""
+
+    def tab_count(self):
+        return len(self.command("GetWindowHandles"))
+
+    def close_window(self, handle):
+        self.select(handle)
+        self.command("CloseWindow")
+        self._current = None
+        handles = self.command("GetWindowHandles")
+        if handles:
+            self.select(handles[0])
+
+
 class Page(cdp.Waiting):
     """One tab (a WebDriver window handle) of a WebDriver browser."""
 

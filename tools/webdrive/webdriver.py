@@ -98,7 +98,7 @@ class Xvfb:
         loopback.end_process(self.process, grace=10)
 
 
-class Browser:
+class Browser(w3c.Windows):
     """One MiniBrowser on its own Xvfb, with one WebDriver session."""
 
     name = "webkit"
@@ -240,17 +240,6 @@ class Browser:
     def _page_blank(self, handle):
         self.select(handle)
         return self.command("GetCurrentURL") in ("about:blank", "")
-
-    def tab_count(self):
-        return len(self.command("GetWindowHandles"))
-
-    def close_window(self, handle):
-        self.select(handle)
-        self.command("CloseWindow")
-        self._current = None
-        handles = self.command("GetWindowHandles")
-        if handles:
-            self.select(handles[0])
 
     def set_offline(self, offline):
         return False
